@@ -1,0 +1,192 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/GlEntryPoints.h"
+#include "platform/Process.h"
+
+namespace platform {
+
+namespace {
+
+SDL_Window* showWindow = nullptr;
+SDL_GLContext showContext = nullptr;
+GLuint offscreenFramebuffer = 0;
+GLuint offscreenColour = 0;
+int drawableWidth = kScreenWidth;
+int drawableHeight = kScreenHeight;
+
+std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+void setContextAttributes(int depthBits) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+bool displayCanSwitchModes() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver == nullptr || std::strcmp(driver, "wayland") != 0;
+}
+
+SDL_Window* createWindow(const WindowOptions& options) {
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (options.hidden) {
+    flags |= SDL_WINDOW_HIDDEN;
+    return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
+                            kScreenHeight, flags);
+  }
+  if (displayCanSwitchModes()) {
+    SDL_Window* window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          kScreenWidth, kScreenHeight, flags | SDL_WINDOW_FULLSCREEN);
+    if (window != nullptr) {
+      SDL_DisplayMode wanted{};
+      wanted.w = kScreenWidth;
+      wanted.h = kScreenHeight;
+      SDL_DisplayMode closest{};
+      if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(window), &wanted, &closest) != nullptr &&
+          closest.w == kScreenWidth && closest.h == kScreenHeight) {
+        SDL_SetWindowDisplayMode(window, &closest);
+        return window;
+      }
+      SDL_DestroyWindow(window);
+    }
+  }
+  return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
+                          kScreenHeight, flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+WindowSystem currentWindowSystem() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0 ? WindowSystem::Glx : WindowSystem::Egl;
+}
+
+// The picture cannot be the back buffer: draw it offscreen, present it scaled.
+void createOffscreenPicture() {
+  glGenTextures(1, &offscreenColour);
+  glBindTexture(GL_TEXTURE_2D, offscreenColour);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kScreenWidth, kScreenHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  GLuint depth = 0;
+  gl::GenRenderbuffers(1, &depth);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, depth);
+  gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kScreenWidth, kScreenHeight);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, 0);
+  gl::GenFramebuffers(1, &offscreenFramebuffer);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, offscreenColour, 0);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    fatalError("the offscreen 1280 x 720 picture framebuffer is incomplete");
+  }
+  glViewport(0, 0, kScreenWidth, kScreenHeight);
+}
+
+// Draws the offscreen picture into the window, scaled to fit, with black bars.
+void presentOffscreenPicture() {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  GLint program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  gl::UseProgram(0);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, drawableWidth, drawableHeight);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const double scale = std::min(static_cast<double>(drawableWidth) / kScreenWidth,
+                                static_cast<double>(drawableHeight) / kScreenHeight);
+  const int width = static_cast<int>(kScreenWidth * scale);
+  const int height = static_cast<int>(kScreenHeight * scale);
+  glViewport((drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  gl::ActiveTexture(GL_TEXTURE0);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, offscreenColour);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2f(-1.0f, -1.0f);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex2f(1.0f, -1.0f);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex2f(1.0f, 1.0f);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex2f(-1.0f, 1.0f);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glPopAttrib();
+  SDL_GL_SwapWindow(showWindow);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer);
+  gl::UseProgram(static_cast<GLuint>(program));
+}
+
+}  // namespace
+
+void openShowWindow(const WindowOptions& options) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) fatalError(sdlError("no video device"));
+  for (int depthBits : {32, 24}) {
+    setContextAttributes(depthBits);
+    showWindow = createWindow(options);
+    if (showWindow == nullptr) continue;
+    showContext = SDL_GL_CreateContext(showWindow);
+    if (showContext != nullptr) break;
+    SDL_DestroyWindow(showWindow);
+    showWindow = nullptr;
+  }
+  if (showWindow == nullptr) fatalError(sdlError("no window with an OpenGL 4.3 compatibility context"));
+  if (showContext == nullptr) fatalError(sdlError("no OpenGL 4.3 compatibility context"));
+  SDL_ShowCursor(SDL_DISABLE);
+  if (SDL_GL_MakeCurrent(showWindow, showContext) != 0) fatalError(sdlError("cannot make the OpenGL context current"));
+
+  const std::string missing = loadGlEntryPoints(
+      [](const char* name) { return SDL_GL_GetProcAddress(name); }, currentWindowSystem());
+  if (!missing.empty()) fatalError("missing OpenGL entry point " + missing);
+  const std::string unsuitable = checkGlContext();
+  if (!unsuitable.empty()) fatalError(unsuitable);
+
+  SDL_GL_GetDrawableSize(showWindow, &drawableWidth, &drawableHeight);
+  if (drawableWidth != kScreenWidth || drawableHeight != kScreenHeight) createOffscreenPicture();
+  if (!options.hidden) SDL_ShowWindow(showWindow);
+}
+
+GLuint screenFramebuffer() { return offscreenFramebuffer; }
+
+void requestAdaptiveSwapInterval() {
+  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+}
+
+void presentFrame() {
+  if (offscreenFramebuffer != 0) {
+    presentOffscreenPicture();
+    return;
+  }
+  SDL_GL_SwapWindow(showWindow);
+}
+
+void sleepMilliseconds(unsigned milliseconds) { SDL_Delay(milliseconds); }
+
+}  // namespace platform
