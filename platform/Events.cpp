@@ -6,17 +6,14 @@ namespace platform {
 
 namespace {
 
-// The quit message is an event type of our own, so that a close request from
-// the window system (which SDL reports as SDL_QUIT) stays distinct from it.
-Uint32 quitMessageType() {
-  static const Uint32 type = SDL_RegisterEvents(1);
-  return type;
-}
+// Like a window system's quit message, the posted quit is taken only once no
+// other event is waiting. It is kept apart from SDL_QUIT, which SDL uses for a
+// close request from the window system.
+bool quitPosted = false;
 
 }  // namespace
 
 EventAction classifyEvent(const SDL_Event& event) {
-  if (event.type == quitMessageType()) return EventAction::Quit;
   switch (event.type) {
     case SDL_KEYDOWN:
       return event.key.keysym.sym == SDLK_ESCAPE ? EventAction::PostQuit : EventAction::Ignore;
@@ -29,23 +26,21 @@ EventAction classifyEvent(const SDL_Event& event) {
   }
 }
 
-void postQuitMessage() {
-  SDL_Event event{};
-  event.type = quitMessageType();
-  SDL_PushEvent(&event);
-}
+void postQuitMessage() { quitPosted = true; }
 
 TakenEvent takeOneEvent() {
   SDL_Event event;
-  if (SDL_PollEvent(&event) == 0) return TakenEvent::None;
+  if (SDL_PollEvent(&event) == 0) {
+    if (!quitPosted) return TakenEvent::None;
+    quitPosted = false;
+    return TakenEvent::Quit;
+  }
   switch (classifyEvent(event)) {
     case EventAction::PostQuit:
       postQuitMessage();
       return TakenEvent::Handled;
     case EventAction::EndProcess:
       endProcess(0);
-    case EventAction::Quit:
-      return TakenEvent::Quit;
     case EventAction::Ignore:
       break;
   }

@@ -12,19 +12,18 @@ enum class EventAction {
   Ignore,      // nothing to do
   PostQuit,    // Escape: post the quit message
   EndProcess,  // the window was closed: end the process with status 0
-  Quit,        // the quit message itself
 };
 
 // What the show does with one event. Pure: tests feed it synthetic events.
 EventAction classifyEvent(const SDL_Event& event);
 
-// Puts the quit message on the event queue.
+// Posts the quit message: it is taken once no other event is waiting.
 void postQuitMessage();
 
 enum class TakenEvent {
   None,     // the queue was empty
   Handled,  // one event was taken and handled
-  Quit,     // the quit message was taken
+  Quit,     // the queue was empty and the quit message was taken
 };
 
 // Takes at most one waiting event without blocking and handles it.
