@@ -1,0 +1,57 @@
+#!/bin/bash
+# Runs build/show the way a viewer would and checks how it ends.
+#   run-show.sh SHOW CASE
+# CASE:
+#   escape-silent  no music.ogg: one warning, the show stays up at beat 0
+#                  until Escape, then ends with status 0
+#   old-gl         a context below OpenGL 4.3: status 1 and one line of reason
+# Needs an X display (the test command provides Xvfb) and xdotool.
+set -uo pipefail
+show=$1
+case_name=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; echo "--- stderr:" >&2; cat "$work/stderr" >&2; exit 1; }
+
+# Sends Escape until the show's window has taken it (the window may still be
+# mapping when the first key goes out).
+press_escape() {
+  local pid=$1
+  for _ in $(seq 1 20); do
+    xdotool key Escape 2>/dev/null
+    for _ in $(seq 1 10); do
+      kill -0 "$pid" 2>/dev/null || return 0
+      sleep 0.1
+    done
+  done
+}
+
+case "$case_name" in
+  escape-silent)
+    "$show" 2>"$work/stderr" &
+    pid=$!
+    sleep 4
+    kill -0 "$pid" 2>/dev/null || fail "the show ended by itself without music"
+    press_escape "$pid"
+    if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid"; fail "Escape did not end the show"; fi
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "status $status after Escape"
+    [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "expected exactly one warning line"
+    grep -q "music.ogg" "$work/stderr" || fail "the warning does not name music.ogg"
+    ;;
+  old-gl)
+    MESA_GL_VERSION_OVERRIDE=3.3COMPAT timeout 60 "$show" 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 1 ] || fail "status $status with OpenGL 3.3"
+    [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "expected exactly one line on stderr"
+    grep -q "4.3" "$work/stderr" || fail "the reason does not name OpenGL 4.3"
+    ;;
+  *)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+echo "ok: $case_name"

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs what the show needs to build, run and test on Debian 12.
+# Run as root, or as a user who may use sudo.
+set -eu
+
+packages="
+  build-essential cmake ninja-build pkg-config git
+  libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libstb-dev libvorbis-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang
+  xvfb xauth xdotool mesa-utils
+"
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=""
+else
+  as_root="sudo"
+fi
+
+$as_root apt-get update
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y --no-install-recommends $packages
