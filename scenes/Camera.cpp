@@ -1,0 +1,54 @@
+#include "scenes/Camera.h"
+
+#include "scenes/VectorMath.h"
+#include "timeline/Interpolation.h"
+
+// The shake inputs are rounded to float after every product and sum.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+namespace scenes {
+
+namespace {
+
+Vec3 readVector(const timeline::ParameterStore& store, int32_t slot) {
+  return Vec3{store.valueAt(slot), store.valueAt(slot + 1), store.valueAt(slot + 2)};
+}
+
+void writeVector(timeline::ParameterStore& store, int32_t slot, const Vec3& v) {
+  store.valueAt(slot) = v.x;
+  store.valueAt(slot + 1) = v.y;
+  store.valueAt(slot + 2) = v.z;
+}
+
+}  // namespace
+
+void updateCamera(timeline::ParameterStore& store, float timelineTime) {
+  Vec3 forward = normalize(readVector(store, kCameraForwardSlot));
+  Vec3 up = normalize(readVector(store, kCameraUpSlot));
+  const Vec3 right = normalize(cross(forward, up));
+  up = cross(right, forward);
+
+  const float amplitude = store.valueAt(kShakeAmplitudeSlot);
+  const float rate = store.valueAt(kShakeRateSlot);
+  const Vec3 left = cross(up, forward);
+  const float x = timelineTime * rate;
+  const float pitch = timeline::shakeNoise(x) * amplitude;
+  const float yaw = timeline::shakeNoise(x * 0.9f + 23345.0f) * amplitude;
+  const float turn = timeline::shakeNoise(x + 2346.0f) * amplitude;
+
+  // Pitch both vectors about the same axis, then turn the forward vector
+  // twice about the new up vector; the up vector is not rolled.
+  forward = rotate(forward, pitch, left);
+  up = rotate(up, pitch, left);
+  forward = rotate(forward, yaw, up);
+  forward = rotate(forward, turn, up);
+
+  writeVector(store, kCameraUpSlot, up);
+  writeVector(store, kCameraForwardSlot, forward);
+}
+
+}  // namespace scenes

@@ -1,0 +1,111 @@
+#include "timeline/Evaluation.h"
+
+#include <cstddef>
+
+#include "timeline/Interpolation.h"
+
+// The remapped time is rounded once; no fused multiply-add.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+namespace timeline {
+
+namespace {
+
+constexpr int32_t kRemapSlot = 0;
+constexpr float kRemapOff = -1.0f;
+
+void blend(float& slot, float value, int32_t blendMode) {
+  switch (blendMode) {
+    case kBlendSet:
+      slot = value;
+      break;
+    case kBlendAdd:
+      slot = slot + value;
+      break;
+    case kBlendMultiply:
+      slot = slot * value;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+Scene* findActiveScene(const Timeline& timeline, float t) {
+  for (std::size_t i = timeline.scenes.size(); i-- > 0;) {
+    Scene* scene = timeline.scenes[i];
+    if (scene->start <= t && t < scene->end) return scene;
+  }
+  return nullptr;
+}
+
+void applyTrack(const Track& track, int32_t blendMode, float localTime, int32_t interpolation,
+                ParameterStore& store) {
+  const ParameterInfo& info = store.parameterInfo(track.parameter);
+  // Components are written one by one as they are evaluated, so a frame
+  // allocates nothing.
+  if (track.keys.empty()) {
+    for (int32_t c = 0; c < info.componentCount; ++c) {
+      blend(store.valueAt(info.base + c), info.defaults[static_cast<std::size_t>(c)], blendMode);
+    }
+    return;
+  }
+  const TrackSegment segment = locateSegment(track, localTime, interpolation);
+  for (int32_t c = 0; c < info.componentCount; ++c) {
+    blend(store.valueAt(info.base + c), evaluateSegment(track, segment, localTime, c), blendMode);
+  }
+}
+
+void evaluateTimeline(Timeline& timeline, ParameterStore& store, float t) {
+  store.resetToDefaults();
+  // A store without slots has no remap control; reading slot 0 there would be
+  // out of bounds.
+  const bool hasRemapSlot = store.slotCount() > kRemapSlot;
+  auto remapControl = [&]() { return hasRemapSlot ? store.valueAt(kRemapSlot) : kRemapOff; };
+
+  bool remapDone = false;
+  for (const auto& clipPointer : timeline.clips) {
+    const Clip& clip = *clipPointer;
+    float time = remapControl();
+    if (time == kRemapOff) time = t;
+    timeline.timelineTime = time;
+
+    if (clip.start <= time && time < clip.end) {
+      const float local = static_cast<float>(static_cast<double>(time) - clip.start);
+      for (const Track& track : clip.tracks) applyTrack(track, clip.blendMode, local, clip.interpolation, store);
+    }
+
+    if (!remapDone && remapControl() != kRemapOff) {
+      // The control is a position inside this clip's span, in units of the span.
+      float& control = store.valueAt(kRemapSlot);
+      control = static_cast<float>(static_cast<double>(control) *
+                                       (static_cast<double>(clip.end) - clip.start) +
+                                   clip.start);
+      remapDone = true;
+      timeline.timelineTime = control;
+    }
+  }
+}
+
+void runFrame(Timeline& timeline, ParameterStore& store) {
+  const float t = timeline.showTime;
+  Scene* scene = findActiveScene(timeline, t);
+  evaluateTimeline(timeline, store, t);
+  if (scene == nullptr) {
+    timeline.activeScene = nullptr;
+    return;
+  }
+  if (scene != timeline.activeScene) scene->enter();
+  const float local = static_cast<float>(static_cast<double>(t) - scene->start);
+  scene->update(local, t);
+  scene->render(local, t);
+  scene->postRender(local, t);
+  timeline.activeScene = scene;
+}
+
+}  // namespace timeline
