@@ -1,0 +1,256 @@
+// Runs `show-record eval` on records written here byte by byte, apart from
+// the show's own record writer, and compares its lines with values worked out
+// by hand.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct KeySpec {
+  float time;
+  std::vector<float> values;
+  uint16_t flags = 0;
+};
+
+struct TrackSpec {
+  uint16_t parameter;
+  std::vector<KeySpec> keys;
+};
+
+struct ClipSpec {
+  float startDelta;
+  float duration;
+  uint16_t blendMode;
+  uint16_t interpolation;
+  std::vector<TrackSpec> tracks;
+};
+
+struct SceneSpec {
+  uint16_t factory;
+  std::vector<std::pair<uint16_t, uint16_t>> settings;
+};
+
+struct RecordSpec {
+  std::vector<SceneSpec> scenes;
+  std::vector<ClipSpec> clips;  // the scenes' clips first
+  std::vector<std::vector<float>> defaults;
+};
+
+void putWord(std::vector<uint8_t>& bytes, std::size_t& offset, uint16_t value) {
+  bytes[offset] = static_cast<uint8_t>(value & 0xFF);
+  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+  offset += 2;
+}
+
+void putFloat(std::vector<uint8_t>& bytes, float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(bits >> (8 * b)));
+}
+
+std::vector<uint8_t> encode(const RecordSpec& spec) {
+  std::vector<uint8_t> bytes(4096, 0);
+  std::size_t at = 0;
+  const auto count = [](std::size_t n) { return static_cast<uint16_t>(n); };
+  putWord(bytes, at, count(spec.scenes.size()));
+  putWord(bytes, at, count(spec.clips.size()));
+  putWord(bytes, at, count(spec.defaults.size()));
+  for (const SceneSpec& scene : spec.scenes) putWord(bytes, at, scene.factory);
+  for (const auto& defaults : spec.defaults) putWord(bytes, at, count(defaults.size()));
+  for (const ClipSpec& clip : spec.clips) putWord(bytes, at, clip.blendMode);
+  for (const ClipSpec& clip : spec.clips) putWord(bytes, at, clip.interpolation);
+  for (const ClipSpec& clip : spec.clips) putWord(bytes, at, count(clip.tracks.size()));
+  for (const ClipSpec& clip : spec.clips)
+    for (const TrackSpec& track : clip.tracks) putWord(bytes, at, track.parameter);
+  for (const ClipSpec& clip : spec.clips)
+    for (const TrackSpec& track : clip.tracks) putWord(bytes, at, count(track.keys.size()));
+  for (const ClipSpec& clip : spec.clips) {
+    if (clip.interpolation != 4) continue;
+    for (const TrackSpec& track : clip.tracks)
+      for (const KeySpec& key : track.keys) putWord(bytes, at, key.flags);
+  }
+  for (const SceneSpec& scene : spec.scenes) putWord(bytes, at, count(scene.settings.size()));
+  for (const SceneSpec& scene : spec.scenes)
+    for (const auto& setting : scene.settings) putWord(bytes, at, setting.first);
+  for (const SceneSpec& scene : spec.scenes)
+    for (const auto& setting : scene.settings) putWord(bytes, at, setting.second);
+
+  for (const ClipSpec& clip : spec.clips) putFloat(bytes, clip.startDelta);
+  for (const ClipSpec& clip : spec.clips) putFloat(bytes, clip.duration);
+  for (const ClipSpec& clip : spec.clips) {
+    for (const TrackSpec& track : clip.tracks) {
+      float previous = 0.0f;
+      for (const KeySpec& key : track.keys) {
+        putFloat(bytes, key.time - previous);
+        previous = key.time;
+      }
+    }
+  }
+  for (const ClipSpec& clip : spec.clips)
+    for (const TrackSpec& track : clip.tracks)
+      for (const KeySpec& key : track.keys)
+        for (float value : key.values) putFloat(bytes, value);
+  for (const auto& defaults : spec.defaults)
+    for (float value : defaults) putFloat(bytes, value);
+  return bytes;
+}
+
+// Value slots: 0 remap, 1 step target, 2-3 a 2-vector, 4 cosine, 5 Catmull-Rom
+// (multiplied), 6-8 Hermite with flags 1, 2 and 3 on the inner keys.
+RecordSpec showLikeRecord() {
+  const std::vector<KeySpec> stair = {{0, {0}}, {1, {0}}, {2, {1}}, {3, {1}}};
+  const std::vector<KeySpec> smoothStair = {{0, {0}, 3}, {1, {0}, 3}, {2, {1}, 3}, {3, {1}, 3}};
+  RecordSpec spec;
+  spec.scenes = {{1, {{4, 0}, {3, 32}}}, {0, {}}};
+  spec.defaults = {{-1}, {10}, {1, 2}, {0}, {5}, {0}, {0}, {0}};
+  spec.clips = {
+      {0, 10, 0, 1, {}},   // scene 0: [0, 10)
+      {10, 5, 0, 1, {}},   // scene 1: [10, 15)
+      // Back to beat 0 after the scenes.
+      {-10, 8, 0, 0, {{1, {{0, {1}}, {2, {3}}}}}},
+      {0, 8, 1, 1, {{2, {{0, {0, 0}}, {4, {4, -8}}}}}},
+      {0, 8, 2, 2, {{4, stair}}},
+      {0, 8, 0, 3, {{3, stair}}},
+      {0,
+       8,
+       0,
+       4,
+       {{5, {{0, {0}}, {1, {1}, 1}, {2, {3}}}}, {6, {{0, {0}}, {1, {1}, 2}, {2, {3}}}}, {7, smoothStair}}},
+      // An unknown blend mode writes nothing.
+      {0, 8, 5, 1, {{1, {{0, {100}}}}}},
+      // Sets the remap control to the middle of [20, 30): later clips see 25.
+      {20, 10, 0, 1, {{0, {{0, {0.5f}}}}}},
+      {4, 2, 0, 1, {{1, {{0, {0}}, {2, {2}}}}}},
+  };
+  return spec;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+RunResult runTool(const std::string& arguments) {
+  const std::string dir = testing::TempDir();
+  const std::string out = dir + "eval_tool_out.txt";
+  const std::string err = dir + "eval_tool_err.txt";
+  const std::string command = std::string(SHOW_RECORD_TOOL) + " eval " + arguments + " >" + out + " 2>" + err;
+  RunResult result;
+  const int raw = std::system(command.c_str());
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = readAll(out);
+  result.err = readAll(err);
+  return result;
+}
+
+std::string writeRecord(const std::vector<uint8_t>& bytes, const std::string& name) {
+  const std::string path = testing::TempDir() + name;
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+TEST(EvalTool, PrintsSceneTimelineTimeAndEverySlotPerBeat) {
+  const std::string path = writeRecord(encode(showLikeRecord()), "eval_tool.rec");
+  // Beat, scene, timeline time, slots 0 to 8.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"-1", "-1 -1 -1 -1 10 1 2 0 5 0 0 0"},
+      {"0.5", "0.5 0 0.5 -1 1 1.5 1 -0.125 -0.3125 0.375 0.5 -0.0625"},
+      {"1.5", "1.5 0 1.5 -1 1 2.5 -1 0.5 2.5 2 1.875 0.5"},
+      {"3", "3 0 3 -1 3 4 -4 1 5 5 3 1"},
+      {"12", "12 1 12 -1 10 1 2 0 5 0 0 0"},
+      {"15", "15 -1 15 -1 10 1 2 0 5 0 0 0"},
+      {"22", "22 -1 25 25 1 1 2 0 5 0 0 0"},
+      {"nan", "nan -1 nan -1 10 1 2 0 5 0 0 0"},
+      {"-nan", "nan -1 nan -1 10 1 2 0 5 0 0 0"},
+  };
+  std::string arguments = "--record " + path + " --";
+  std::string expected;
+  for (const auto& [beat, line] : cases) {
+    arguments += " " + beat;
+    expected += line + "\n";
+  }
+  const RunResult result = runTool(arguments);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "");
+}
+
+struct FailureCase {
+  std::string name;
+  std::string arguments;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.name; }
+
+class EvalToolFailures : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(EvalToolFailures, ReportOneLineAndFail) {
+  const std::string good = writeRecord(encode(showLikeRecord()), "eval_tool_good.rec");
+  std::vector<uint8_t> truncated = encode(showLikeRecord());
+  truncated.resize(4100);
+  const std::string cut = writeRecord(truncated, "eval_tool_cut.rec");
+  RecordSpec badSpec = showLikeRecord();
+  badSpec.scenes[0].factory = 7;
+  const std::string unknownFactory = writeRecord(encode(badSpec), "eval_tool_factory.rec");
+
+  std::string arguments = GetParam().arguments;
+  for (const auto& [name, path] : {std::pair{"GOOD", good}, {"CUT", cut}, {"FACTORY", unknownFactory}}) {
+    const std::string placeholder = name;
+    for (std::size_t at = arguments.find(placeholder); at != std::string::npos; at = arguments.find(placeholder)) {
+      arguments.replace(at, placeholder.size(), path);
+    }
+  }
+  const RunResult result = runTool(arguments);
+  EXPECT_NE(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  ASSERT_FALSE(result.err.empty());
+  EXPECT_NE(result.err.find('\n'), std::string::npos);
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EvalTool, EvalToolFailures,
+    testing::Values(FailureCase{"WordBeat", "--record GOOD 1 two"}, FailureCase{"TrailingText", "--record GOOD 1x"},
+                    FailureCase{"EmptyBeat", "--record GOOD ''"}, FailureCase{"HugeBeat", "--record GOOD 1e99"},
+                    FailureCase{"MissingFile", "--record /nonexistent/eval.rec 1"},
+                    FailureCase{"TruncatedRecord", "--record CUT 1"},
+                    FailureCase{"UnknownFactory", "--record FACTORY 1"}),
+    [](const testing::TestParamInfo<FailureCase>& caseInfo) { return caseInfo.param.name; });
+
+TEST(EvalTool, BuiltInRecordStartsInTheMainScene) {
+  const RunResult result = runTool("0");
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::istringstream line(result.out);
+  std::string beat, scene, time, remap;
+  line >> beat >> scene >> time >> remap;
+  EXPECT_EQ(beat + " " + scene + " " + time + " " + remap, "0 0 0 -1");
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
+}
+
+TEST(EvalTool, HelpPrintsUsage) {
+  const RunResult result = runTool("--help");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("usage: show-record eval"), std::string::npos);
+}
+
+}  // namespace
