@@ -1,15 +1,180 @@
 #include "audio/MusicPlayer.h"
 
+#include <pthread.h>
+
+#include <string>
+#include <utility>
+
+#include "audio/BlockRing.h"
+#include "audio/MusicDecoder.h"
+#include "platform/Process.h"
+
 namespace audio {
 
-// Silent until streaming lands: the clock stays at beat 0.
-bool startMusic() { return false; }
-void resumeMusic() {}
-uint32_t musicPosition() { return 0; }
-bool stopMusic() { return true; }
+platform::WaveFormat waveFormatFor(int channels) {
+  platform::WaveFormat format;
+  format.formatTag = 1;
+  format.channels = static_cast<uint16_t>(channels);
+  format.framesPerSecond = kPlaybackRate;
+  format.blockAlign = static_cast<uint16_t>(2 * channels);
+  format.averageBytesPerSecond = kPlaybackRate * format.blockAlign;
+  format.bitsPerSample = 16;
+  return format;
+}
+
+// Everything the audio thread touches. The thread holds its own reference, so
+// a thread that outlives its player still finds it.
+struct MusicPlayer::Shared {
+  std::shared_ptr<platform::AudioDevice> device;
+  WarningSink warn;
+  // Written before the thread starts, only read afterwards.
+  DecodedMusic music;
+  // The audio thread's alone.
+  BlockRing ring;
+  platform::AudioNoticeQueue notices;
+  // Set by the main thread, seen and cleared by the audio thread.
+  std::atomic<bool> stopRequest{false};
+  // Written by the audio thread (Starting -> Ready or Failed -> Ended), read anywhere.
+  std::atomic<Phase> phase{Phase::Idle};
+  std::mutex phaseMutex;
+  std::condition_variable phaseChanged;
+
+  void setPhase(Phase next) {
+    {
+      std::lock_guard lock(phaseMutex);
+      phase.store(next);
+    }
+    phaseChanged.notify_all();
+  }
+
+  void refill(bool closedByStop) {
+    if (closedByStop) return;
+    if (auto buffer = ring.refill()) device->write(*buffer);
+  }
+
+  void run();
+};
+
+void MusicPlayer::Shared::run() {
+  pthread_setname_np(pthread_self(), "show-audio");
+  if (!device->open(waveFormatFor(music.channels), notices)) {
+    warn("no audio device takes " + std::to_string(music.channels) +
+         "-channel 16-bit PCM at 44100 Hz; the show runs silent at beat 0");
+    setPhase(Phase::Failed);
+    setPhase(Phase::Ended);
+    return;
+  }
+  device->reset();
+  ring = BlockRing(music.samples.get(), music.channels, music.frameCount);
+  for (const platform::AudioBuffer& buffer : ring.initialFill()) device->write(buffer);
+  device->pause();
+  setPhase(Phase::Ready);
+
+  bool closed = false;
+  bool closedByStop = false;
+  while (!closed) {
+    if (stopRequest.load()) {
+      device->reset();
+      device->close();
+      closedByStop = true;
+      stopRequest.store(false);
+    }
+    if (!notices.waitForAny(kNoticeWait)) continue;
+    while (auto notice = notices.take()) {
+      if (*notice == platform::AudioNotice::Closed) {
+        closed = true;
+      } else {
+        refill(closedByStop);
+      }
+    }
+  }
+  setPhase(Phase::Ended);
+}
+
+MusicPlayer::MusicPlayer(std::shared_ptr<platform::AudioDevice> device, WarningSink warn)
+    : shared_(std::make_shared<Shared>()) {
+  shared_->device = std::move(device);
+  shared_->warn = warn ? std::move(warn) : WarningSink([](std::string_view line) { platform::warning(line); });
+}
+
+MusicPlayer::~MusicPlayer() {
+  if (!thread_.joinable()) return;
+  if (!stop()) thread_.detach();
+}
+
+bool MusicPlayer::start(const std::filesystem::path& file) {
+  if (phase() != Phase::Idle) return false;
+  std::string error;
+  const auto bytes = readWholeFile(file, error);
+  if (!bytes) {
+    shared_->warn("cannot open " + file.string() + " (" + error + "); the show runs silent at beat 0");
+    return false;
+  }
+  DecodedMusic music = decodeMusic(*bytes);
+  if (!music.ok()) {
+    shared_->warn(file.string() + " is no Ogg Vorbis stream that can be decoded (error " +
+                  std::to_string(music.frameCount) + "); the show runs silent at beat 0");
+    return false;
+  }
+  shared_->music = std::move(music);
+  shared_->setPhase(Phase::Starting);
+  thread_ = std::thread([shared = shared_] { shared->run(); });
+  return true;
+}
+
+MusicPlayer::Phase MusicPlayer::phase() const { return shared_->phase.load(); }
+
+MusicPlayer::Phase MusicPlayer::waitWhileStarting(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(shared_->phaseMutex);
+  shared_->phaseChanged.wait_for(lock, timeout, [&] { return shared_->phase.load() != Phase::Starting; });
+  return shared_->phase.load();
+}
+
+bool MusicPlayer::resume(std::chrono::milliseconds readyWait) {
+  const Phase now = waitWhileStarting(readyWait);
+  if (now == Phase::Starting) {
+    shared_->warn("the audio device was not ready in time; the show runs silent at beat 0");
+  }
+  if (now != Phase::Ready) return false;
+  shared_->device->resume();
+  return true;
+}
+
+uint32_t MusicPlayer::position() {
+  if (shared_->phase.load() != Phase::Ready) return 0;
+  return shared_->device->position();
+}
+
+bool MusicPlayer::stop(std::chrono::milliseconds wait) {
+  if (!thread_.joinable()) return true;
+  shared_->stopRequest.store(true);
+  std::unique_lock lock(shared_->phaseMutex);
+  const bool ended = shared_->phaseChanged.wait_for(lock, wait, [&] { return shared_->phase.load() == Phase::Ended; });
+  lock.unlock();
+  if (ended) thread_.join();
+  return ended;
+}
+
+namespace {
+
+// Never destroyed: the process may end while the audio thread still runs.
+MusicPlayer& showPlayer() {
+  static MusicPlayer* player = new MusicPlayer(platform::makeSdlAudioDevice());
+  return *player;
+}
+
+}  // namespace
+
+bool startMusic() { return showPlayer().start("music.ogg"); }
+
+void resumeMusic() { showPlayer().resume(); }
+
+uint32_t musicPosition() { return showPlayer().position(); }
+
+bool stopMusic() { return showPlayer().stop(); }
 
 float showClock(uint32_t frames) {
-  return static_cast<float>(static_cast<double>(static_cast<float>(frames)) / 15844.3125);
+  return static_cast<float>(static_cast<double>(static_cast<float>(frames)) / kFramesPerBeat);
 }
 
 }  // namespace audio
