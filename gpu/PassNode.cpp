@@ -1,0 +1,93 @@
+#include "gpu/PassNode.h"
+
+#include <cmath>
+
+#include "platform/GlEntryPoints.h"
+
+namespace gpu {
+
+int scaledSize(int full, float scale) {
+  return static_cast<int>(std::nearbyint(static_cast<float>(full) / scale));
+}
+
+void drawFullscreenRect() { glRecti(-3, -1, 1, 3); }
+
+PassNode::PassNode(int width, int height, float scale, int outputCount, bool mipmaps)
+    : width_(width), height_(height), mipmaps_(mipmaps), scale_(scale) {
+  if (outputCount > 0) {
+    target_ = createRenderTarget(scaledSize(width, scale), scaledSize(height, scale), outputCount, true);
+    if (mipmaps) {
+      for (int i = 0; i < outputCount; ++i) {
+        glBindTexture(GL_TEXTURE_2D, target_->colourTexture(i));
+        gl::GenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      }
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void PassNode::resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  if (target_) target_->resizeTarget(scaledSize(width, scale_), scaledSize(height, scale_));
+}
+
+void PassNode::beginNode() {
+  if (target_) target_->beginTarget();
+}
+
+void PassNode::endNode() {
+  if (target_) {
+    target_->endTarget();
+    if (mipmaps_) {
+      for (int i = 0; i < target_->colourCount(); ++i) {
+        glBindTexture(GL_TEXTURE_2D, target_->colourTexture(i));
+        gl::GenerateMipmap(GL_TEXTURE_2D);
+      }
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void PassNode::appendOutputsOf(const PassNode& node) {
+  for (int i = 0; i < node.outputCount(); ++i) inputs_.push_back(node.output(i));
+}
+
+ProgramPass::ProgramPass(PassContext& context, int width, int height, int program, float scale, int outputCount,
+                         bool mipmaps)
+    : PassNode(width, height, scale, outputCount, mipmaps), context_(context), program_(program) {}
+
+void ProgramPass::execute(float /*time*/, int nodeIndex) {
+  ProgramLibrary& programs = context_.programs;
+  beginNode();
+  programs.useProgram(program_);
+  programs.uploadBoundUniforms(program_, context_.parameters);
+  if (programs.hasUniform(program_, kInverseResolutionLocation)) {
+    // From the unrounded size: 1280 x 720 at scale 32 gives (1/40, 1/22.5).
+    const float width = static_cast<float>(width_) / scale_;
+    const float height = static_cast<float>(height_) / scale_;
+    gl::Uniform2f(kInverseResolutionLocation, 1.0f / width, 1.0f / height);
+  }
+  programs.setScaleUniform(program_, scale_);
+  for (size_t i = 0; i < inputs_.size(); ++i) {
+    gl::ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+    glBindTexture(GL_TEXTURE_2D, inputs_[i]);
+  }
+  programs.bindSharedImage0();
+  programs.bindSharedImage1();
+  if (sendsIndex && programs.hasUniform(program_, kNodeIndexLocation)) {
+    gl::Uniform1f(kNodeIndexLocation, static_cast<float>(nodeIndex));
+  }
+  if (passFlag_ && programs.hasUniform(program_, kPassFlagLocation)) gl::Uniform1f(kPassFlagLocation, *passFlag_);
+  drawFullscreenRect();
+  for (size_t i = 0; i < inputs_.size(); ++i) {
+    gl::ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  gl::UseProgram(0);
+  endNode();
+}
+
+}  // namespace gpu

@@ -1,0 +1,106 @@
+// Render-graph nodes: the common part every node kind shares and the most
+// common kind, a program drawn over the whole target with the node's inputs
+// on consecutive texture units.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "gpu/ProgramLibrary.h"
+#include "gpu/RenderTarget.h"
+#include "timeline/ParameterStore.h"
+
+namespace gpu {
+
+// What running nodes need from their owner: the programs and the values the
+// bound uniforms upload from.
+struct PassContext {
+  ProgramLibrary& programs;
+  const timeline::ParameterStore& parameters;
+};
+
+// full / scale rounded to the nearest integer, ties to even (720 / 32 = 22.5
+// gives 22).
+int scaledSize(int full, float scale);
+
+// Draws the rectangle (-3, -1) to (1, 3) in normalised device coordinates:
+// one triangle's worth of area that covers the viewport, each corner reaching
+// the vertex stage as attribute 0 = (x, y, 0, 1).
+void drawFullscreenRect();
+
+class PassNode {
+ public:
+  // Inputs empty; with outputCount above 0 a half-float target of
+  // scaledSize(width) x scaledSize(height) with that many textures, carrying
+  // full mip chains with trilinear minification when `mipmaps`.
+  PassNode(int width, int height, float scale, int outputCount, bool mipmaps);
+  virtual ~PassNode() = default;
+  PassNode(const PassNode&) = delete;
+  PassNode& operator=(const PassNode&) = delete;
+
+  // The four node operations, in slot order.
+  virtual int programIndex() const { return 0; }
+  virtual void execute(float /*time*/, int /*nodeIndex*/) {}
+  virtual void setProgram(int /*program*/) {}
+  // Stores the full size and resizes the target to its scaled size.
+  virtual void resize(int width, int height);
+
+  // Begins the target when there is one.
+  void beginNode();
+  // Ends the target, regenerates the mip chains when `mipmaps`, and leaves
+  // texture 0 bound on the active unit.
+  void endNode();
+
+  int outputCount() const { return target_ ? target_->colourCount() : 0; }
+  GLuint output(int i) const { return target_->colourTexture(i); }
+  RenderTarget* target() const { return target_.get(); }
+
+  const std::vector<GLuint>& inputs() const { return inputs_; }
+  void appendInput(GLuint texture) { inputs_.push_back(texture); }
+  void appendOutputsOf(const PassNode& node);
+  void clearInputs() { inputs_.clear(); }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  float scale() const { return scale_; }
+  bool mipmaps() const { return mipmaps_; }
+
+  // Set by the owner on chosen nodes: location 1023 receives the node index.
+  bool sendsIndex = false;
+
+ protected:
+  std::unique_ptr<RenderTarget> target_;
+  std::vector<GLuint> inputs_;
+  int width_;
+  int height_;
+  bool mipmaps_;
+  float scale_;
+};
+
+class ProgramPass : public PassNode {
+ public:
+  ProgramPass(PassContext& context, int width, int height, int program, float scale, int outputCount,
+              bool mipmaps);
+
+  int programIndex() const override { return program_; }
+  // Uploads the program's bound values, inverse resolution (1000), scale
+  // (1002), node index (1023) and pass flag (1001) where the program has
+  // them, binds the inputs and shared images, draws, unbinds the inputs and
+  // leaves no program current.
+  void execute(float time, int nodeIndex) override;
+  void setProgram(int program) override { program_ = program; }
+
+  // Written to location 1001 each time the node runs; absent until set.
+  void setPassFlag(float value) { passFlag_ = value; }
+  std::optional<float> passFlag() const { return passFlag_; }
+
+ private:
+  PassContext& context_;
+  int program_;
+  std::optional<float> passFlag_;
+};
+
+}  // namespace gpu

@@ -1,0 +1,210 @@
+#include "gpu/ProgramLibrary.h"
+
+#include <string>
+
+#include "platform/GlEntryPoints.h"
+#include "platform/Process.h"
+
+namespace gpu {
+
+namespace {
+
+constexpr GLsizei kInfoLogSize = 1 << 20;
+
+struct Stage {
+  uint32_t bit;
+  GLenum kind;
+  const char* name;
+  uint32_t ProgramRecord::*index;
+  std::span<const shaders::StageSource> shaders::StageSourceTables::*sources;
+};
+
+constexpr std::array<Stage, 6> kStages = {{
+    {kVertexBit, GL_VERTEX_SHADER, "vertex", &ProgramRecord::vertex, &shaders::StageSourceTables::vertex},
+    {kTessControlBit, GL_TESS_CONTROL_SHADER, "tessellation control", &ProgramRecord::tessControl,
+     &shaders::StageSourceTables::tessControl},
+    {kTessEvaluationBit, GL_TESS_EVALUATION_SHADER, "tessellation evaluation", &ProgramRecord::tessEvaluation,
+     &shaders::StageSourceTables::tessEvaluation},
+    {kGeometryBit, GL_GEOMETRY_SHADER, "geometry", &ProgramRecord::geometry, &shaders::StageSourceTables::geometry},
+    {kFragmentBit, GL_FRAGMENT_SHADER, "fragment", &ProgramRecord::fragment, &shaders::StageSourceTables::fragment},
+    {kComputeBit, GL_COMPUTE_SHADER, "compute", &ProgramRecord::compute, &shaders::StageSourceTables::compute},
+}};
+
+const char* stageName(GLenum kind) {
+  for (const Stage& stage : kStages) {
+    if (stage.kind == kind) return stage.name;
+  }
+  return "unknown";
+}
+
+// The info log of a shader or program, read through the given query.
+template <typename GetLog>
+std::string infoLog(GLuint object, GetLog getLog) {
+  std::string log(static_cast<size_t>(kInfoLogSize), '\0');
+  GLsizei length = 0;
+  getLog(object, kInfoLogSize, &length, log.data());
+  log.resize(static_cast<size_t>(length));
+  return log;
+}
+
+}  // namespace
+
+ProgramSet showProgramSet() { return {showProgramTable(), shaders::stageSourceTables(), showUniformBindings()}; }
+
+GLuint compileStage(GLenum kind, const char* text, int program) {
+  const GLuint shader = gl::CreateShader(kind);
+  const GLchar* strings[2] = {shaders::VERSION_PREFIX, text};
+  gl::ShaderSource(shader, 2, strings, nullptr);
+  gl::CompileShader(shader);
+  GLint status = GL_FALSE;
+  gl::GetShaderiv(shader, GL_COMPILE_STATUS, &status);
+  if (status != GL_TRUE) {
+    const std::string log = infoLog(shader, [](GLuint s, GLsizei size, GLsizei* length, GLchar* out) {
+      gl::GetShaderInfoLog(s, size, length, out);
+    });
+    platform::fatalError("program " + std::to_string(program) + ": the " + stageName(kind) +
+                         " stage does not compile: " + log);
+  }
+  return shader;
+}
+
+ProgramLibrary::ProgramLibrary(ProgramSet set)
+    : set_(set), names_(set.programs.size(), 0), locations_(set.programs.size()) {}
+
+void ProgramLibrary::buildAllPrograms(const std::function<void()>& progress) {
+  for (int index = 0; index < programCount(); ++index) {
+    buildProgram(index);
+    if (progress) progress();
+    scanActiveLocations(index);
+  }
+}
+
+GLuint ProgramLibrary::buildProgram(int index) {
+  const ProgramRecord& record = set_.programs[static_cast<size_t>(index)];
+  const GLuint program = gl::CreateProgram();
+  names_[static_cast<size_t>(index)] = program;
+  for (const Stage& stage : kStages) {
+    if ((record.stageMask & stage.bit) == 0) continue;
+    const std::span<const shaders::StageSource> table = set_.sources.*stage.sources;
+    const uint32_t entry = record.*stage.index;
+    const std::string which = "program " + std::to_string(index) + ": ";
+    if (entry >= table.size()) {
+      platform::fatalError(which + "the " + stage.name + " stage names entry " + std::to_string(entry) +
+                           " beyond its source table");
+    }
+    if (table[entry].text == nullptr) {
+      platform::fatalError(which + "the " + stage.name + " text " + table[entry].file + " is not in the build");
+    }
+    gl::AttachShader(program, compileStage(stage.kind, table[entry].text, index));
+  }
+  gl::LinkProgram(program);
+  GLint linked = GL_FALSE;
+  gl::GetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    platform::warning("program " + std::to_string(index) + " does not link: " +
+                      infoLog(program, [](GLuint p, GLsizei size, GLsizei* length, GLchar* out) {
+                        gl::GetProgramInfoLog(p, size, length, out);
+                      }));
+  }
+  return program;
+}
+
+void ProgramLibrary::useProgram(int index) const { gl::UseProgram(programName(index)); }
+
+void ProgramLibrary::scanActiveLocations(int index) {
+  std::vector<GLint>& list = locations_[static_cast<size_t>(index)];
+  list.clear();
+  const GLuint program = programName(index);
+  GLint count = 0;
+  gl::GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+  for (GLint k = 0; k < count; ++k) {
+    GLchar name[256] = {};
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    gl::GetActiveUniform(program, static_cast<GLuint>(k), static_cast<GLsizei>(sizeof name), &length, &size, &type,
+                         name);
+    const GLint location = gl::GetUniformLocation(program, name);
+    if (location != -1) list.push_back(location);
+  }
+}
+
+bool ProgramLibrary::hasUniform(int index, GLint location) const {
+  if (index < 0 || index >= programCount()) return false;
+  for (GLint active : locations_[static_cast<size_t>(index)]) {
+    if (active == location) return true;
+  }
+  return false;
+}
+
+void ProgramLibrary::uploadBoundUniforms(int index, const timeline::ParameterStore& store) const {
+  const UniformBindingTable& table = set_.bindings;
+  if (index < 0 || static_cast<size_t>(index) >= table.firstRow.size()) return;
+  const uint32_t first = table.firstRow[static_cast<size_t>(index)];
+  const uint32_t end = first + table.rowCount[static_cast<size_t>(index)];
+  const float* values = store.values();
+  for (uint32_t r = first; r < end; ++r) {
+    const UniformBinding& row = table.rows[r];
+    if (row.slot < 0 || row.slot + row.components > store.slotCount()) continue;
+    const float* value = values + row.slot;
+    switch (row.components) {
+      case 1: gl::Uniform1fv(row.location, 1, value); break;
+      case 2: gl::Uniform2fv(row.location, 1, value); break;
+      case 3: gl::Uniform3fv(row.location, 1, value); break;
+      case 4: gl::Uniform4fv(row.location, 1, value); break;
+      default: break;
+    }
+  }
+}
+
+void ProgramLibrary::setScaleUniform(int index, float scale) const {
+  if (!hasUniform(index, kPassScaleLocation)) return;
+  useProgram(index);
+  gl::Uniform1f(kPassScaleLocation, scale);
+}
+
+void ProgramLibrary::createSharedImages() {
+  if (sharedImages_[0] != 0) return;
+  glGenTextures(2, sharedImages_.data());
+  struct Image {
+    GLsizei width, height;
+    GLint internalFormat;
+    GLenum format, type;
+  };
+  const std::array<Image, 2> images = {{{128, 128, GL_RGBA16F, GL_RGBA, GL_FLOAT},
+                                        {512, 256, GL_R32I, GL_RED_INTEGER, GL_INT}}};
+  for (size_t i = 0; i < images.size(); ++i) {
+    glBindTexture(GL_TEXTURE_2D, sharedImages_[i]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, GL_MIRRORED_REPEAT);
+    glTexImage2D(GL_TEXTURE_2D, 0, images[i].internalFormat, images[i].width, images[i].height, 0, images[i].format,
+                 images[i].type, nullptr);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void ProgramLibrary::bindSharedImage0() const {
+  gl::BindImageTexture(0, sharedImages_[0], 0, GLboolean{GL_FALSE}, 0, GL_READ_WRITE, GL_RGBA16F);
+}
+
+void ProgramLibrary::bindSharedImage1() const {
+  gl::BindImageTexture(1, sharedImages_[1], 0, GLboolean{GL_FALSE}, 0, GL_READ_WRITE, GL_R32I);
+}
+
+std::string ProgramLibrary::firstBindingOutside(const timeline::ParameterStore& store) const {
+  const UniformBindingTable& table = set_.bindings;
+  for (size_t p = 0; p < table.firstRow.size(); ++p) {
+    for (uint32_t r = table.firstRow[p]; r < table.firstRow[p] + table.rowCount[p]; ++r) {
+      const UniformBinding& row = table.rows[r];
+      if (row.slot < 0 || row.slot + row.components > store.slotCount()) {
+        return "program " + std::to_string(p) + " row " + std::to_string(r);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace gpu

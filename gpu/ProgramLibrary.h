@@ -1,0 +1,92 @@
+// The shader programs of the show: building them from the embedded texts,
+// their active uniform locations, the bound-parameter uploads and the two
+// shared images. Passes name programs by index and never by GL name.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <array>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gpu/ProgramTable.h"
+#include "shaders/ShaderSources.h"
+#include "timeline/ParameterStore.h"
+
+namespace gpu {
+
+// Uniform locations with one meaning in every program that declares them.
+inline constexpr GLint kInverseResolutionLocation = 1000;
+inline constexpr GLint kPassFlagLocation = 1001;
+inline constexpr GLint kPassScaleLocation = 1002;
+inline constexpr GLint kFrameCounterLocation = 1013;
+inline constexpr GLint kNodeIndexLocation = 1023;
+
+// What a library builds: program records, the texts they index and the
+// binding rows. The show uses `showProgramSet()`; tests make small ones.
+struct ProgramSet {
+  std::span<const ProgramRecord> programs;
+  shaders::StageSourceTables sources;
+  UniformBindingTable bindings;
+};
+
+ProgramSet showProgramSet();
+
+// Compiles one stage from VERSION_PREFIX and `text`. A stage that does not
+// compile ends the process, naming the program, the stage and the log.
+GLuint compileStage(GLenum kind, const char* text, int program);
+
+class ProgramLibrary {
+ public:
+  explicit ProgramLibrary(ProgramSet set);
+
+  ProgramLibrary(const ProgramLibrary&) = delete;
+  ProgramLibrary& operator=(const ProgramLibrary&) = delete;
+
+  // Builds every program in index order; after each one, `progress` (one
+  // loading-screen frame), then the scan of its active locations.
+  void buildAllPrograms(const std::function<void()>& progress = {});
+
+  // Compiles and attaches the stages of the record at `index`, links, and
+  // stores the program name. Returns the name.
+  GLuint buildProgram(int index);
+
+  int programCount() const { return static_cast<int>(names_.size()); }
+  GLuint programName(int index) const { return names_[static_cast<size_t>(index)]; }
+  void useProgram(int index) const;
+
+  // Records the location of every active uniform of the program (for an
+  // array, of its first element).
+  void scanActiveLocations(int index);
+  std::span<const GLint> activeLocations(int index) const { return locations_[static_cast<size_t>(index)]; }
+  // False for locations the program lacks and for indices outside the set.
+  bool hasUniform(int index, GLint location) const;
+
+  // Writes the program's binding rows from the store into the current
+  // program (callers make it current first).
+  void uploadBoundUniforms(int index, const timeline::ParameterStore& store) const;
+  // Location 1002 receives `scale` when the program has it.
+  void setScaleUniform(int index, float scale) const;
+
+  // Image unit 0: 128 x 128 GL_RGBA16F; image unit 1: 512 x 256 GL_R32I (the
+  // ray-march cost map). Made once; later calls do nothing.
+  void createSharedImages();
+  void bindSharedImage0() const;
+  void bindSharedImage1() const;
+  GLuint sharedImage(int i) const { return sharedImages_[static_cast<size_t>(i)]; }
+
+  // The first binding row of any program whose value slots reach beyond the
+  // store, as "program p row r", or empty when every row fits. Rows that do
+  // not fit are never uploaded.
+  std::string firstBindingOutside(const timeline::ParameterStore& store) const;
+
+ private:
+  ProgramSet set_;
+  std::vector<GLuint> names_;
+  std::vector<std::vector<GLint>> locations_;
+  std::array<GLuint, 2> sharedImages_{};
+};
+
+}  // namespace gpu

@@ -1,0 +1,71 @@
+#include "gpu/RenderGraph.h"
+
+#include <algorithm>
+
+#include "gpu/ScreenSize.h"
+#include "platform/GlEntryPoints.h"
+
+namespace gpu {
+
+RenderGraph::RenderGraph(PassContext& context, int entryOutputCount, bool entryMipmaps)
+    : context_(context), width_(screenSize().width), height_(screenSize().height) {
+  nodes_.push_back(
+      std::make_unique<ProgramPass>(context_, width_, height_, 0, 1.0f, entryOutputCount, entryMipmaps));
+}
+
+int RenderGraph::add(std::unique_ptr<PassNode> node) {
+  nodes_.push_back(std::move(node));
+  if (nodes_.size() > 1) nodes_.back()->appendOutputsOf(*nodes_[nodes_.size() - 2]);
+  return nodeCount() - 1;
+}
+
+int RenderGraph::addProgramPass(int program, float scale, int outputCount, bool mipmaps) {
+  const int stored = program == PROGRAMLESS ? 0 : program;
+  return add(std::make_unique<ProgramPass>(context_, width_, height_, stored, scale, outputCount, mipmaps));
+}
+
+int RenderGraph::addProgramlessPass(float scale, int outputCount) {
+  return addProgramPass(PROGRAMLESS, scale, outputCount, false);
+}
+
+int RenderGraph::addNode(std::unique_ptr<PassNode> node) { return add(std::move(node)); }
+
+void RenderGraph::connect(int source, int destination, int output) {
+  node(destination).appendInput(node(source).output(output));
+}
+
+void RenderGraph::clearInputs(int index) { node(index).clearInputs(); }
+
+void RenderGraph::beginGraph() {
+  resizeGraph();
+  nodes_[0]->beginNode();
+}
+
+void RenderGraph::executeGraph(float time) {
+  nodes_[0]->endNode();
+  const int count = std::min(nodeCount(), kMaxExecutedNodes);
+  for (int i = 1; i < count; ++i) nodes_[static_cast<size_t>(i)]->execute(time, i);
+}
+
+void RenderGraph::resizeGraph() {
+  const ScreenSize size = screenSize();
+  if (size.width == width_ && size.height == height_) return;
+  for (auto& each : nodes_) each->resize(size.width, size.height);
+  width_ = size.width;
+  height_ = size.height;
+}
+
+void RenderGraph::setNodeUniform1f(int index, GLint location, float value) {
+  const int program = node(index).programIndex();
+  if (!context_.programs.hasUniform(program, location)) return;
+  context_.programs.useProgram(program);
+  gl::Uniform1f(location, value);
+}
+
+void RenderGraph::setNodeProgram(int index, int program) { node(index).setProgram(program); }
+
+void RenderGraph::setNodePassFlag(int index, float value) {
+  if (auto* pass = dynamic_cast<ProgramPass*>(&node(index))) pass->setPassFlag(value);
+}
+
+}  // namespace gpu

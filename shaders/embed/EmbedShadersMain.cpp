@@ -1,0 +1,119 @@
+// show-embed-shaders: turns the GLSL texts into C++ data at build time.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shaders/embed/ShaderEmbedding.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shaders::embed;
+
+constexpr const char* kUsage =
+    "usage: show-embed-shaders --root DIR --library-dir DIR --namespace NAME --output FILE.cpp\n"
+    "                          [--manifest FILE] TEXT...\n"
+    "\n"
+    "Pastes the library blocks named by '#pragma library' lines into each TEXT and\n"
+    "writes the texts as C++ data. TEXT names are taken relative to --root. With\n"
+    "--manifest, also writes the stage source tables it lists.\n"
+    "\n"
+    "  --root DIR          folder the text names are relative to\n"
+    "  --library-dir DIR   folder of library blocks (NAME.glsl)\n"
+    "  --namespace NAME    C++ namespace of the generated definitions\n"
+    "  --output FILE       the C++ file to write\n"
+    "  --manifest FILE     stage source tables: lines 'stage entry file'\n"
+    "  --help              this text\n";
+
+bool readFile(const fs::path& path, std::string& content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  content = buffer.str();
+  return true;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "show-embed-shaders: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string root, libraryDir, nameSpace, output, manifestFile;
+  std::vector<std::string> textFiles;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    bool ok = true;
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--root") {
+      ok = value(root);
+    } else if (arg == "--library-dir") {
+      ok = value(libraryDir);
+    } else if (arg == "--namespace") {
+      ok = value(nameSpace);
+    } else if (arg == "--output") {
+      ok = value(output);
+    } else if (arg == "--manifest") {
+      ok = value(manifestFile);
+    } else if (arg.rfind("--", 0) == 0) {
+      return fail("unknown option " + arg + "\n" + kUsage);
+    } else {
+      textFiles.push_back(arg);
+    }
+    if (!ok) return fail(arg + " needs a value");
+  }
+  if (root.empty() || libraryDir.empty() || nameSpace.empty() || output.empty()) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+
+  LibraryBlocks library;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(libraryDir, error)) {
+    if (entry.path().extension() != ".glsl") continue;
+    std::string content;
+    if (!readFile(entry.path(), content)) return fail("cannot read " + entry.path().string());
+    library[entry.path().stem().string()] = content;
+  }
+  if (error) return fail("cannot list " + libraryDir + ": " + error.message());
+
+  std::vector<NamedText> texts;
+  for (const std::string& file : textFiles) {
+    const fs::path path(file);
+    std::string content;
+    if (!readFile(path, content)) return fail("cannot read " + file);
+    const std::string name = fs::relative(path, root).generic_string();
+    Expansion expansion = expandLibraryDirectives(name, content, library);
+    if (!expansion.error.empty()) return fail(expansion.error);
+    texts.push_back({name, expansion.text});
+  }
+
+  std::optional<Manifest> manifest;
+  if (!manifestFile.empty()) {
+    std::string content;
+    if (!readFile(manifestFile, content)) return fail("cannot read " + manifestFile);
+    manifest = parseManifest(manifestFile, content);
+    if (!manifest->error.empty()) return fail(manifest->error);
+  }
+
+  const std::string cpp = emitCpp(nameSpace, texts, manifest);
+  std::ofstream out(output, std::ios::binary);
+  out << cpp;
+  if (!out) return fail("cannot write " + output);
+  return 0;
+}
