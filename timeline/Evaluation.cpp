@@ -77,15 +77,15 @@ void evaluateTimeline(Timeline& timeline, ParameterStore& store, float t) {
 
     if (clip.start <= time && time < clip.end) {
       const float local = static_cast<float>(static_cast<double>(time) - clip.start);
-      for (const Track& track : clip.tracks) applyTrack(track, clip.blendMode, local, clip.interpolation, store);
+      for (const Track& track : clip.tracks)
+        applyTrack(track, clip.blendMode, local, clip.interpolation, store);
     }
 
     if (!remapDone && remapControl() != kRemapOff) {
       // The control is a position inside this clip's span, in units of the span.
       float& control = store.valueAt(kRemapSlot);
-      control = static_cast<float>(static_cast<double>(control) *
-                                       (static_cast<double>(clip.end) - clip.start) +
-                                   clip.start);
+      control = static_cast<float>(
+          static_cast<double>(control) * (static_cast<double>(clip.end) - clip.start) + clip.start);
       remapDone = true;
       timeline.timelineTime = control;
     }

@@ -72,12 +72,10 @@ float flaggedHermite(const Track& track, const TrackSegment& s, float ym, float 
 
   const int8_t startFlags = keyFlags(track, s.i0);
   const int8_t endFlags = keyFlags(track, s.i1);
-  double m0 = (static_cast<double>(slopeBefore) + slopeSegment) / 2.0;
-  if (startFlags == 1) m0 = slopeSegment;
-  else if (startFlags == 2) m0 = slopeBefore;
-  double m1 = (static_cast<double>(slopeSegment) + slopeAfter) / 2.0;
-  if (endFlags == 1) m1 = slopeAfter;
-  else if (endFlags == 2) m1 = slopeSegment;
+  const double meanStart = (static_cast<double>(slopeBefore) + slopeSegment) / 2.0;
+  const double m0 = startFlags == 1 ? slopeSegment : startFlags == 2 ? slopeBefore : meanStart;
+  const double meanEnd = (static_cast<double>(slopeSegment) + slopeAfter) / 2.0;
+  const double m1 = endFlags == 1 ? slopeAfter : endFlags == 2 ? slopeSegment : meanEnd;
 
   const double u = s.u;
   const double u2 = u * u;

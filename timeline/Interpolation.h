@@ -22,8 +22,8 @@ struct TrackSegment {
   float t0 = 0.0f;
   float t1 = 0.0f;
   float tp = 0.0f;
-  float u = 0.0f;     // position of the local time inside [t0, t1]
-  int32_t kind = 0;   // effective interpolation kind
+  float u = 0.0f;    // position of the local time inside [t0, t1]
+  int32_t kind = 0;  // effective interpolation kind
 };
 
 // Locates the segment of a track with at least one key at local time `x`.

@@ -110,7 +110,9 @@ TEST(UpdateCamera, ShakeFollowsTheTimelineTime) {
     // The pitch turns the up vector by the first noise sample about the
     // unshaken left axis (x here); the turns about up keep the pair orthonormal.
     const double pitch = timeline::shakeNoise(t * 0.37f) * 4.0;
-    EXPECT_NEAR(std::acos(std::fmin(1.0, dot(u, Vec3{0, 1, 0}))) * 180.0 / std::numbers::pi, std::fabs(pitch), 2e-3) << t;
+    EXPECT_NEAR(std::acos(std::fmin(1.0, dot(u, Vec3{0, 1, 0}))) * 180.0 / std::numbers::pi, std::fabs(pitch),
+                2e-3)
+        << t;
     EXPECT_NEAR(u.x, 0.0f, kTolerance) << t;
     EXPECT_NEAR(dot(f, f), 1.0, 1e-6);
     EXPECT_NEAR(dot(u, u), 1.0, 1e-6);

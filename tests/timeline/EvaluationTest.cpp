@@ -112,7 +112,9 @@ struct BlendCase {
   float expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const BlendCase& c) { return out << "blend mode " << c.blendMode; }
+std::ostream& operator<<(std::ostream& out, const BlendCase& c) {
+  return out << "blend mode " << c.blendMode;
+}
 
 class BlendModes : public testing::TestWithParam<BlendCase> {};
 
@@ -223,9 +225,9 @@ TEST(RunFrame, EntersOnEveryChangeAndDispatchesLocalAndShowTime) {
   };
   frame(1.0f);
   frame(2.5f);
-  expected = {"A enter",          "A update 1 1",     "A sees 5",         "A render 1 1",
-              "A postRender 1 1", "A update 2.5 2.5", "A sees 5",         "A render 2.5 2.5",
-              "A postRender 2.5 2.5"};
+  expected = {"A enter",      "A update 1 1",     "A sees 5",
+              "A render 1 1", "A postRender 1 1", "A update 2.5 2.5",
+              "A sees 5",     "A render 2.5 2.5", "A postRender 2.5 2.5"};
   EXPECT_EQ(log, expected);
   EXPECT_EQ(timeline.activeScene, timeline.scenes[0]);
 
@@ -234,9 +236,9 @@ TEST(RunFrame, EntersOnEveryChangeAndDispatchesLocalAndShowTime) {
   frame(12.0f);  // none
   frame(3.0f);   // A again after a gap
   frame(9.0f);   // A stays
-  expected = {"B enter",          "B update 1 6",     "B sees 5",     "B render 1 6", "B postRender 1 6",
-              "A enter",          "A update 3 3",     "A sees 5",     "A render 3 3", "A postRender 3 3",
-              "A update 9 9",     "A sees 5",         "A render 9 9", "A postRender 9 9"};
+  expected = {"B enter",      "B update 1 6", "B sees 5",     "B render 1 6",    "B postRender 1 6",
+              "A enter",      "A update 3 3", "A sees 5",     "A render 3 3",    "A postRender 3 3",
+              "A update 9 9", "A sees 5",     "A render 9 9", "A postRender 9 9"};
   EXPECT_EQ(log, expected);
 }
 

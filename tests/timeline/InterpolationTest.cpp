@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TwoKeysHermiteAfter", kTwoKeys, 4, 6, 12}, Case{"TwoKeysUnknownHighKind", kTwoKeys, 7, 1, 2},
         Case{"TwoKeysUnknownNegativeKind", kTwoKeys, -1, 1, 0}, Case{"TwoKeysStepBefore", kTwoKeys, 0, -1, 0},
         // Before the first key of a longer track the line through keys 0 and 1.
-        Case{"ThreeKeysCatmullBefore", kBendFlag1, 2, -1, -1}, Case{"ThreeKeysLinearBefore", kBendFlag1, 4, -1, -1},
+        Case{"ThreeKeysCatmullBefore", kBendFlag1, 2, -1, -1},
+        Case{"ThreeKeysLinearBefore", kBendFlag1, 4, -1, -1},
         // Step: an inner key's time starts the segment that begins there.
         Case{"StepAtInnerKey", kStair, 0, 2, 1}, Case{"StepJustBeforeKey", kStair, 0, 1.999f, 0},
         Case{"StepAtFirstKey", kStair, 0, 0, 0}, Case{"StepAfterLast", kStair, 0, 10, 1},
@@ -152,9 +153,9 @@ struct HashCase {
 };
 
 TEST(LatticeHash, MatchesWrappedIntegerHash) {
-  const HashCase cases[] = {{0, 0, 1376312589u},       {1, 0, 1757122681u},       {0, 1, 1701221769u},
-                            {-1, 0, 777496993u},       {12345, -678, 64343049u},  {100000, 100000, 884876493u},
-                            {0, 1234, 246095859u},     {0, -123, 1055794769u}};
+  const HashCase cases[] = {{0, 0, 1376312589u},   {1, 0, 1757122681u},      {0, 1, 1701221769u},
+                            {-1, 0, 777496993u},   {12345, -678, 64343049u}, {100000, 100000, 884876493u},
+                            {0, 1234, 246095859u}, {0, -123, 1055794769u}};
   for (const HashCase& c : cases) {
     const float expected = 1.0f - static_cast<float>(c.m) * 0x1p-30f;
     EXPECT_EQ(latticeHash(c.x, c.y), expected) << c.x << ", " << c.y;
@@ -193,8 +194,9 @@ TEST(CosineMix, EasesFromAToB) {
 
 TEST(ShakeNoise, SumsThreeOctaves) {
   // At x = 0 each octave sits on a lattice point of its own row.
-  const float expected = static_cast<float>(0.51f * static_cast<double>(latticeHash(0, 0)) + latticeHash(0, 1234) +
-                                            0.2503f * static_cast<double>(latticeHash(0, -123)));
+  const float expected =
+      static_cast<float>(0.51f * static_cast<double>(latticeHash(0, 0)) + latticeHash(0, 1234) +
+                         0.2503f * static_cast<double>(latticeHash(0, -123)));
   EXPECT_EQ(shakeNoise(0.0f), expected);
   EXPECT_NE(shakeNoise(0.3f), shakeNoise(0.0f));
 }

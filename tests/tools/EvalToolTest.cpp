@@ -2,7 +2,6 @@
 // the show's own record writer, and compares its lines with values worked out
 // by hand.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -117,8 +116,8 @@ RecordSpec showLikeRecord() {
   spec.scenes = {{1, {{4, 0}, {3, 32}}}, {0, {}}};
   spec.defaults = {{-1}, {10}, {1, 2}, {0}, {5}, {0}, {0}, {0}};
   spec.clips = {
-      {0, 10, 0, 1, {}},   // scene 0: [0, 10)
-      {10, 5, 0, 1, {}},   // scene 1: [10, 15)
+      {0, 10, 0, 1, {}},  // scene 0: [0, 10)
+      {10, 5, 0, 1, {}},  // scene 1: [10, 15)
       // Back to beat 0 after the scenes.
       {-10, 8, 0, 0, {{1, {{0, {1}}, {2, {3}}}}}},
       {0, 8, 1, 1, {{2, {{0, {0, 0}}, {4, {4, -8}}}}}},
@@ -216,7 +215,8 @@ TEST_P(EvalToolFailures, ReportOneLineAndFail) {
   std::string arguments = GetParam().arguments;
   for (const auto& [name, path] : {std::pair{"GOOD", good}, {"CUT", cut}, {"FACTORY", unknownFactory}}) {
     const std::string placeholder = name;
-    for (std::size_t at = arguments.find(placeholder); at != std::string::npos; at = arguments.find(placeholder)) {
+    for (std::size_t at = arguments.find(placeholder); at != std::string::npos;
+         at = arguments.find(placeholder)) {
       arguments.replace(at, placeholder.size(), path);
     }
   }
@@ -228,14 +228,17 @@ TEST_P(EvalToolFailures, ReportOneLineAndFail) {
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EvalTool, EvalToolFailures,
-    testing::Values(FailureCase{"WordBeat", "--record GOOD 1 two"}, FailureCase{"TrailingText", "--record GOOD 1x"},
-                    FailureCase{"EmptyBeat", "--record GOOD ''"}, FailureCase{"HugeBeat", "--record GOOD 1e99"},
-                    FailureCase{"MissingFile", "--record /nonexistent/eval.rec 1"},
-                    FailureCase{"TruncatedRecord", "--record CUT 1"},
-                    FailureCase{"UnknownFactory", "--record FACTORY 1"}),
-    [](const testing::TestParamInfo<FailureCase>& caseInfo) { return caseInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(EvalTool, EvalToolFailures,
+                         testing::Values(FailureCase{"WordBeat", "--record GOOD 1 two"},
+                                         FailureCase{"TrailingText", "--record GOOD 1x"},
+                                         FailureCase{"EmptyBeat", "--record GOOD ''"},
+                                         FailureCase{"HugeBeat", "--record GOOD 1e99"},
+                                         FailureCase{"MissingFile", "--record /nonexistent/eval.rec 1"},
+                                         FailureCase{"TruncatedRecord", "--record CUT 1"},
+                                         FailureCase{"UnknownFactory", "--record FACTORY 1"}),
+                         [](const testing::TestParamInfo<FailureCase>& caseInfo) {
+                           return caseInfo.param.name;
+                         });
 
 TEST(EvalTool, BuiltInRecordStartsInTheMainScene) {
   const RunResult result = runTool("0");
