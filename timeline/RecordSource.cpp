@@ -185,6 +185,18 @@ class Compiler {
     words_ += 1;
   }
 
+  // The delta that takes `from` to `to` in one single-precision addition:
+  // the rounded difference or, failing that, one of its neighbours. Reports
+  // the nearest reachable value when none does.
+  static float reachingDelta(float from, float to, const char* what) {
+    const float delta = to - from;
+    for (const float candidate : {delta, std::nextafter(delta, INFINITY), std::nextafter(delta, -INFINITY)}) {
+      if (from + candidate == to) return candidate;
+    }
+    fail(std::string(what) + " " + floatText(to) + " cannot be reached from " + floatText(from) +
+         " in single precision (nearest: " + floatText(from + delta) + ")");
+  }
+
   // Start delta and duration of a clip given by absolute beats, such that
   // single-precision accumulation gives back exactly the authored beats.
   void span(RecordClip& clip, std::string_view startToken, std::string_view endToken) {
@@ -193,18 +205,8 @@ class Compiler {
     if (!(end > start)) {
       fail("the span ends at " + floatText(end) + ", not after its start " + floatText(start));
     }
-    const float delta = start - previousStart_;
-    if (previousStart_ + delta != start) {
-      fail("start " + floatText(start) + " cannot be reached from the previous start " +
-           floatText(previousStart_) + " in single precision");
-    }
-    const float duration = end - start;
-    if (start + duration != end) {
-      fail("end " + floatText(end) + " cannot be reached from the start " + floatText(start) +
-           " in single precision");
-    }
-    clip.startDelta = delta;
-    clip.duration = duration;
+    clip.startDelta = reachingDelta(previousStart_, start, "start");
+    clip.duration = reachingDelta(start, end, "end");
     clip.start = start;
     clip.end = end;
     previousStart_ = start;
@@ -297,11 +299,7 @@ class Compiler {
       fail("key time " + floatText(key.time) + " does not come after the previous key time " +
            floatText(previous));
     }
-    key.timeDelta = key.time - previous;
-    if (previous + key.timeDelta != key.time) {
-      fail("key time " + floatText(key.time) + " cannot be reached from the previous key time " +
-           floatText(previous) + " in single precision");
-    }
+    key.timeDelta = reachingDelta(previous, key.time, "key time");
     std::size_t at = 2;
     if (at < tokens.size() && tokens[at] == "flags") {
       if (clip.interpolation != kHermiteInterpolation) {
