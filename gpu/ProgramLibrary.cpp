@@ -69,7 +69,10 @@ GLuint compileStage(GLenum kind, const char* text, int program) {
 }
 
 ProgramLibrary::ProgramLibrary(ProgramSet set)
-    : set_(set), names_(set.programs.size(), 0), locations_(set.programs.size()) {}
+    : set_(set),
+      names_(set.programs.size(), 0),
+      locations_(set.programs.size()),
+      activeRows_(set.programs.size()) {}
 
 void ProgramLibrary::buildAllPrograms(const std::function<void()>& progress) {
   for (int index = 0; index < programCount(); ++index) {
@@ -127,6 +130,14 @@ void ProgramLibrary::scanActiveLocations(int index) {
     const GLint location = gl::GetUniformLocation(program, name);
     if (location != -1) list.push_back(location);
   }
+  std::vector<UniformBinding>& rows = activeRows_[static_cast<size_t>(index)];
+  rows.clear();
+  const UniformBindingTable& table = set_.bindings;
+  if (static_cast<size_t>(index) >= table.firstRow.size()) return;
+  const uint32_t first = table.firstRow[static_cast<size_t>(index)];
+  for (uint32_t r = first; r < first + table.rowCount[static_cast<size_t>(index)]; ++r) {
+    if (hasUniform(index, table.rows[r].location)) rows.push_back(table.rows[r]);
+  }
 }
 
 bool ProgramLibrary::hasUniform(int index, GLint location) const {
@@ -138,13 +149,9 @@ bool ProgramLibrary::hasUniform(int index, GLint location) const {
 }
 
 void ProgramLibrary::uploadBoundUniforms(int index, const timeline::ParameterStore& store) const {
-  const UniformBindingTable& table = set_.bindings;
-  if (index < 0 || static_cast<size_t>(index) >= table.firstRow.size()) return;
-  const uint32_t first = table.firstRow[static_cast<size_t>(index)];
-  const uint32_t end = first + table.rowCount[static_cast<size_t>(index)];
+  if (index < 0 || index >= programCount()) return;
   const float* values = store.values();
-  for (uint32_t r = first; r < end; ++r) {
-    const UniformBinding& row = table.rows[r];
+  for (const UniformBinding& row : activeRows_[static_cast<size_t>(index)]) {
     if (row.slot < 0 || row.slot + row.components > store.slotCount()) continue;
     const float* value = values + row.slot;
     switch (row.components) {

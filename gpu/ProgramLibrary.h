@@ -58,14 +58,15 @@ class ProgramLibrary {
   void useProgram(int index) const;
 
   // Records the location of every active uniform of the program (for an
-  // array, of its first element).
+  // array, of its first element) and which of its binding rows address one.
   void scanActiveLocations(int index);
   std::span<const GLint> activeLocations(int index) const { return locations_[static_cast<size_t>(index)]; }
   // False for locations the program lacks and for indices outside the set.
   bool hasUniform(int index, GLint location) const;
 
   // Writes the program's binding rows from the store into the current
-  // program (callers make it current first).
+  // program (callers make it current first). Rows whose location is not
+  // active, and rows reaching beyond the store, change nothing.
   void uploadBoundUniforms(int index, const timeline::ParameterStore& store) const;
   // Location 1002 receives `scale` when the program has it.
   void setScaleUniform(int index, float scale) const;
@@ -86,6 +87,7 @@ class ProgramLibrary {
   ProgramSet set_;
   std::vector<GLuint> names_;
   std::vector<std::vector<GLint>> locations_;
+  std::vector<std::vector<UniformBinding>> activeRows_;
   std::array<GLuint, 2> sharedImages_{};
 };
 

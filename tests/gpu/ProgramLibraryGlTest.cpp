@@ -1,0 +1,189 @@
+// Building programs, their active locations, bound-parameter uploads, shared
+// images and the fatal compile failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gpu/PassNode.h"
+#include "gpu/ProgramLibrary.h"
+#include "platform/GlEntryPoints.h"
+#include "tests/gpu/TestShaders.h"
+#include "tests/support/GlTest.h"
+
+namespace {
+
+using testsupport::GlTest;
+using testsupport::Rgba;
+using testsupport::TestProgramSet;
+using Programs = std::vector<testsupport::TestProgram>;
+
+class ProgramLibraryTest : public GlTest {
+ protected:
+  const char* fullscreen() { return testsupport::showText("vertex/fullscreen.vert"); }
+};
+
+bool contains(std::span<const GLint> list, GLint location) {
+  return std::find(list.begin(), list.end(), location) != list.end();
+}
+
+TEST_F(ProgramLibraryTest, BindingRowsLandAtTheirLocationsWithTheirComponentCounts) {
+  // Programs 0 and 1 run the same text with their own rows; program 1's last
+  // row reaches past the store and is never uploaded.
+  TestProgramSet set(Programs{{fullscreen(), testshaders::text("bindings.frag")},
+                      {fullscreen(), testshaders::text("bindings.frag")}},
+                     {{{3, 0, 1}, {7, 1, 2}, {20, 3, 3}, {40, 6, 4}, {50, 0, 1}, {999, 0, 4}, {60, 0, 1}},
+                      {{40, 10, 4}, {3, 12, 4}}});
+  gpu::ProgramLibrary programs(set.programSet());
+  int progressFrames = 0;
+  programs.buildAllPrograms([&] { ++progressFrames; });
+  EXPECT_EQ(progressFrames, 2);
+
+  timeline::ParameterStore store;
+  store.addParameter(14);
+  for (int slot = 0; slot < 14; ++slot) store.valueAt(slot) = static_cast<float>(slot + 1);
+  EXPECT_EQ(programs.firstBindingOutside(store), "program 1 row 8");
+
+  gpu::PassContext context{programs, store};
+  const auto drawn = [&](int program) {
+    gpu::ProgramPass pass(context, 1, 1, program, 1.0f, 3, false);
+    pass.execute(0.0f, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "program " << program;
+    std::vector<Rgba> outputs;
+    for (int i = 0; i < 3; ++i) outputs.push_back(testsupport::texel(pass.output(i), 0, 0, 0));
+    return outputs;
+  };
+  auto out = drawn(0);
+  EXPECT_EQ(out[0].r, 1.0f) << "3 <- slot 0 x 1";
+  EXPECT_EQ(out[0].g, 2.0f) << "7 <- slot 1 x 2";
+  EXPECT_EQ(out[0].b, 3.0f);
+  EXPECT_EQ(out[0].a, 0.0f);
+  EXPECT_EQ(out[1].r, 4.0f) << "20 <- slot 3 x 3";
+  EXPECT_EQ(out[1].b, 6.0f);
+  EXPECT_EQ(out[1].a, 0.0f);
+  EXPECT_EQ(out[2].r, 7.0f) << "40 <- slot 6 x 4";
+  EXPECT_EQ(out[2].a, 10.0f);
+
+  out = drawn(1);
+  EXPECT_EQ(out[2].r, 11.0f) << "40 <- slot 10 x 4";
+  EXPECT_EQ(out[2].a, 14.0f);
+  EXPECT_EQ(out[0].r, 0.0f) << "the row reaching past the store wrote nothing";
+}
+
+TEST_F(ProgramLibraryTest, DeclaredButUnreadUniformsHaveNoActiveLocation) {
+  TestProgramSet set(Programs{{fullscreen(), testshaders::text("unread.frag")},
+                      {fullscreen(), testshaders::text("bindings.frag")},
+                      {fullscreen(), testshaders::text("values.frag")}});
+  gpu::ProgramLibrary programs(set.programSet());
+  programs.buildAllPrograms();
+
+  EXPECT_TRUE(programs.hasUniform(0, 7));
+  EXPECT_FALSE(programs.hasUniform(0, gpu::kInverseResolutionLocation));
+  EXPECT_FALSE(programs.hasUniform(0, gpu::kPassScaleLocation));
+  EXPECT_FALSE(programs.hasUniform(1, 999)) << "the library's reserved vec4 is never read";
+  EXPECT_FALSE(programs.hasUniform(1, 50));
+  EXPECT_FALSE(programs.hasUniform(5, 7)) << "an index outside the set";
+  for (GLint location : {3, 7, 20, 40}) EXPECT_TRUE(contains(programs.activeLocations(1), location)) << location;
+  for (GLint location : {1000, 1001, 1002, 1023}) EXPECT_TRUE(programs.hasUniform(2, location)) << location;
+
+  // setScaleUniform skips a program without 1002 and leaves the current one.
+  programs.useProgram(2);
+  programs.setScaleUniform(0, 4.0f);
+  GLint current = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  EXPECT_EQ(static_cast<GLuint>(current), programs.programName(2));
+  gl::UseProgram(0);
+}
+
+TEST_F(ProgramLibraryTest, ShowVertexTextsCoverTheViewportWithTheirTextureCoordinates) {
+  for (const char* name : {"vertex/fullscreen.vert", "vertex/fullscreen_plain.vert", "vertex/unit_square.vert",
+                           "vertex/snapped.vert"}) {
+    TestProgramSet set(Programs{{testsupport::showText(name), testshaders::text("gradient.frag")}});
+    gpu::ProgramLibrary programs(set.programSet());
+    programs.buildAllPrograms();
+    timeline::ParameterStore store;
+    gpu::PassContext context{programs, store};
+    gpu::ProgramPass pass(context, 64, 32, 0, 1.0f, 1, false);
+    pass.execute(0.0f, 1);
+    int width = 0;
+    const auto pixels = testsupport::readTexture(pass.output(0), 0, &width);
+    // Texture coordinate (x + 0.5) / 64, (y + 0.5) / 32 at pixel centres
+    // away from the white ring.
+    for (const auto& [x, y] : {std::pair{20, 10}, std::pair{40, 20}, std::pair{32, 16}}) {
+      const Rgba p = pixels[static_cast<size_t>(y * width + x)];
+      EXPECT_NEAR(p.r, (static_cast<float>(x) + 0.5f) / 64.0f, 1e-3f) << name << " at " << x << ", " << y;
+      EXPECT_NEAR(p.g, (static_cast<float>(y) + 0.5f) / 32.0f, 1e-3f) << name << " at " << x << ", " << y;
+    }
+  }
+}
+
+TEST_F(ProgramLibraryTest, SharedImagesAreMadeOnceAndBoundForPasses) {
+  TestProgramSet set(Programs{{fullscreen(), testshaders::text("image_write.frag")}});
+  gpu::ProgramLibrary programs(set.programSet());
+  programs.buildAllPrograms();
+  programs.createSharedImages();
+  const GLuint first = programs.sharedImage(0);
+  programs.createSharedImages();
+  EXPECT_EQ(programs.sharedImage(0), first);
+
+  const struct {
+    int image;
+    GLint format, width, height;
+  } expected[] = {{0, GL_RGBA16F, 128, 128}, {1, GL_R32I, 512, 256}};
+  for (const auto& e : expected) {
+    glBindTexture(GL_TEXTURE_2D, programs.sharedImage(e.image));
+    GLint format = 0, width = 0, height = 0, wrap = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap);
+    EXPECT_EQ(format, e.format);
+    EXPECT_EQ(width, e.width);
+    EXPECT_EQ(height, e.height);
+    EXPECT_EQ(wrap, GL_MIRRORED_REPEAT);
+  }
+
+  // A pass binds image 1: the shader keeps the largest column per 4 x 8 tile.
+  std::vector<GLint> zeros(512 * 256, 0);
+  glBindTexture(GL_TEXTURE_2D, programs.sharedImage(1));
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 512, 256, GL_RED_INTEGER, GL_INT, zeros.data());
+  timeline::ParameterStore store;
+  gpu::PassContext context{programs, store};
+  gpu::ProgramPass pass(context, 16, 16, 0, 1.0f, 1, false);
+  pass.execute(0.0f, 1);
+  std::vector<GLint> costs(512 * 256);
+  glBindTexture(GL_TEXTURE_2D, programs.sharedImage(1));
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED_INTEGER, GL_INT, costs.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_EQ(costs[0], 3);
+  EXPECT_EQ(costs[3], 15);
+  EXPECT_EQ(costs[512 + 2], 11) << "second tile row";
+  EXPECT_EQ(costs[4], 0) << "beyond the 16 x 16 pass";
+  EXPECT_EQ(costs[2 * 512], 0);
+}
+
+using ProgramLibraryDeathTest = ProgramLibraryTest;
+
+TEST_F(ProgramLibraryDeathTest, AStageThatDoesNotCompileEndsTheProcessWithItsLog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TestProgramSet set(Programs{{fullscreen(), testshaders::text("values.frag")},
+                      {fullscreen(), testshaders::text("broken.frag")}});
+  gpu::ProgramLibrary programs(set.programSet());
+  // The error is on line 6 of broken.frag, after the pasted library block:
+  // the log counts the file's own lines in source string 0.
+  EXPECT_EXIT(programs.buildAllPrograms(), ::testing::ExitedWithCode(1),
+              "^show: program 1: the fragment stage does not compile: 0:6\\([0-9]+\\): error: .*syntax error");
+}
+
+TEST_F(ProgramLibraryDeathTest, AMissingTextEndsTheProcessNamingTheFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const gpu::ProgramRecord records[] = {{gpu::kVertexBit | gpu::kFragmentBit, 0, 0, 0, 0, 0, 0}};
+  const shaders::StageSource vertex[] = {{"vertex/fullscreen.vert", fullscreen()}};
+  const shaders::StageSource fragment[] = {{"fragment/09.frag", nullptr}};
+  gpu::ProgramLibrary programs({records, {vertex, {}, {}, {}, fragment, {}}, {}});
+  EXPECT_EXIT(programs.buildAllPrograms(), ::testing::ExitedWithCode(1),
+              "^show: program 0: the fragment text fragment/09.frag is not in the build");
+}
+
+}  // namespace
