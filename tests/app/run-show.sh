@@ -20,7 +20,13 @@ fail() { echo "FAIL: $*" >&2; echo "--- stderr:" >&2; cat "$work/stderr" >&2; ex
 press_escape() {
   local pid=$1
   for _ in $(seq 1 20); do
-    xdotool key Escape 2>/dev/null
+    local window
+    window=$(xdotool search --pid "$pid" --name "watched best in VOVAVI" 2>/dev/null | head -n 1)
+    if [ -n "$window" ]; then
+      xdotool windowfocus "$window" key Escape 2>/dev/null
+    else
+      xdotool key Escape 2>/dev/null
+    fi
     for _ in $(seq 1 10); do
       kill -0 "$pid" 2>/dev/null || return 0
       sleep 0.1
