@@ -40,6 +40,22 @@ std::vector<uint8_t> truncated(std::vector<uint8_t> bytes, std::size_t keep) {
   return bytes;
 }
 
+// A valid stream whose comment header claims 2^29 comments: the decoder's
+// comment list size overflows to 0 and it crashes freeing the list.
+std::vector<uint8_t> hugeCommentCount() {
+  std::vector<uint8_t> bytes = toneOgg(40000, 2, 44100);
+  const std::size_t secondPage = 27 + 1 + 30;
+  const std::size_t packet = secondPage + 27 + bytes[secondPage + 26];
+  const std::size_t vendor = bytes[packet + 7] | bytes[packet + 8] << 8 | bytes[packet + 9] << 16 |
+                             static_cast<std::size_t>(bytes[packet + 10]) << 24;
+  const std::size_t count = packet + 11 + vendor;
+  bytes[count] = 0x00;
+  bytes[count + 1] = 0x00;
+  bytes[count + 2] = 0x00;
+  bytes[count + 3] = 0x20;
+  return bytes;
+}
+
 struct InputCase {
   const char* name;
   std::function<Fixture()> make;
@@ -144,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"Empty", [] { return file({}); }, true, false, 1},
         InputCase{"RandomBytes", [] { return file(randomBytes(20000)); }, true, false, 1},
         InputCase{"TruncatedInTheHeaders", [] { return file(truncated(toneOgg(40000, 2, 44100), 200)); }, true, false, 1},
+        InputCase{"CommentCountPastThePacket", [] { return file(hugeCommentCount()); }, true, false, 1},
         InputCase{"TruncatedMidStream",
                   [] {
                     const auto whole = toneOgg(100000, 2, 44100);
