@@ -25,6 +25,8 @@ platform::WaveFormat waveFormatFor(int channels) {
 // Everything the audio thread touches. The thread holds its own reference, so
 // a thread that outlives its player still finds it.
 struct MusicPlayer::Shared {
+  DeviceFactory makeDevice;
+  // Made by start() before the thread exists, then fixed.
   std::shared_ptr<platform::AudioDevice> device;
   WarningSink warn;
   // Written before the thread starts, only read afterwards.
@@ -57,7 +59,7 @@ struct MusicPlayer::Shared {
 
 void MusicPlayer::Shared::run() {
   pthread_setname_np(pthread_self(), "show-audio");
-  if (!device->open(waveFormatFor(music.channels), notices)) {
+  if (!device || !device->open(waveFormatFor(music.channels), notices)) {
     warn("no audio device takes " + std::to_string(music.channels) +
          "-channel 16-bit PCM at 44100 Hz; the show runs silent at beat 0");
     setPhase(Phase::Failed);
@@ -91,11 +93,13 @@ void MusicPlayer::Shared::run() {
   setPhase(Phase::Ended);
 }
 
-MusicPlayer::MusicPlayer(std::shared_ptr<platform::AudioDevice> device, WarningSink warn)
-    : shared_(std::make_shared<Shared>()) {
-  shared_->device = std::move(device);
+MusicPlayer::MusicPlayer(DeviceFactory makeDevice, WarningSink warn) : shared_(std::make_shared<Shared>()) {
+  shared_->makeDevice = std::move(makeDevice);
   shared_->warn = warn ? std::move(warn) : WarningSink([](std::string_view line) { platform::warning(line); });
 }
+
+MusicPlayer::MusicPlayer(std::shared_ptr<platform::AudioDevice> device, WarningSink warn)
+    : MusicPlayer([device] { return device; }, std::move(warn)) {}
 
 MusicPlayer::~MusicPlayer() {
   if (!thread_.joinable()) return;
@@ -117,6 +121,7 @@ bool MusicPlayer::start(const std::filesystem::path& file) {
     return false;
   }
   shared_->music = std::move(music);
+  shared_->device = shared_->makeDevice();
   shared_->setPhase(Phase::Starting);
   thread_ = std::thread([shared = shared_] { shared->run(); });
   return true;
@@ -159,7 +164,7 @@ namespace {
 
 // Never destroyed: the process may end while the audio thread still runs.
 MusicPlayer& showPlayer() {
-  static MusicPlayer* player = new MusicPlayer(platform::makeSdlAudioDevice());
+  static MusicPlayer* player = new MusicPlayer(MusicPlayer::DeviceFactory(platform::makeSdlAudioDevice));
   return *player;
 }
 

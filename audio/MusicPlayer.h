@@ -34,8 +34,12 @@ platform::WaveFormat waveFormatFor(int channels);
 class MusicPlayer {
  public:
   using WarningSink = std::function<void(std::string_view)>;
+  using DeviceFactory = std::function<std::shared_ptr<platform::AudioDevice>()>;
 
-  // Warnings (nothing to play, no device) go to `warn`, one line each.
+  // The device is made by `makeDevice`, on the thread that calls start(), once
+  // there is music to play. Warnings (nothing to play, no device) go to
+  // `warn`, one line each.
+  explicit MusicPlayer(DeviceFactory makeDevice, WarningSink warn = {});
   explicit MusicPlayer(std::shared_ptr<platform::AudioDevice> device, WarningSink warn = {});
   // Stops the audio thread; a thread that does not end is left to finish on its own.
   ~MusicPlayer();
