@@ -34,6 +34,7 @@ using Int4 = std::array<int32_t, 4>;
 constexpr int kCommon = 0;
 constexpr int kCommonSixDigit = 1;
 constexpr int kScene = 2;
+constexpr int kAccessor = 3;
 
 constexpr GLint kModeLocation = 1;
 constexpr GLint kExtraLocation = 2;
@@ -69,6 +70,7 @@ class ShaderLibraryTest : public testsupport::GlTest {
         {vertex, testshaders::text("lib_common.frag")},
         {vertex, testshaders::text("lib_common6.frag")},
         {vertex, testshaders::text("lib_scene.frag")},
+        {vertex, testshaders::text("lib_accessor.frag")},
     });
     programs_ = new gpu::ProgramLibrary(set_->programSet());
     programs_->buildAllPrograms();
@@ -107,7 +109,7 @@ class ShaderLibraryTest : public testsupport::GlTest {
 
     glViewport(0, 0, kRowWidth, height);
     programs_->useProgram(program);
-    gl::Uniform1i(kModeLocation, mode);
+    if (programs_->hasUniform(program, kModeLocation)) gl::Uniform1i(kModeLocation, mode);
     // Only the scene program declares `extra`; in the others location 2 is
     // a sampler's implicit location.
     if (program == kScene) gl::Uniform4f(kExtraLocation, extra[0], extra[1], extra[2], extra[3]);
@@ -498,6 +500,31 @@ TEST_F(ShaderLibraryTest, DistancePrimitivesMatch) {
     const Vec4 expected = reference::repeatCell2({inputs[i][0], inputs[i][1]}, {cell[0], cell[1]});
     for (size_t c = 0; c < 4; ++c) EXPECT_EQ(cells[i][c], expected[c]) << "repeatCell2 at " << i;
   }
+}
+
+TEST_F(ShaderLibraryTest, ParameterAccessorReadsTheStorageBlockFromItsOffset) {
+  EXPECT_TRUE(programs_->hasUniform(kAccessor, 685));
+  EXPECT_TRUE(programs_->hasUniform(kAccessor, gpu::kInverseResolutionLocation));
+  std::vector<float> settings(11024);
+  for (size_t i = 0; i < settings.size(); ++i) settings[i] = static_cast<float>(i) * 0.5f;
+  GLuint buffer = 0;
+  gl::GenBuffers(1, &buffer);
+  gl::BindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+  gl::BufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(settings.size() * sizeof(float)), settings.data(),
+                 GL_STATIC_DRAW);
+  gl::BindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffer);
+  programs_->useProgram(kAccessor);
+  gl::Uniform1i(685, 100);
+  gl::Uniform2f(gpu::kInverseResolutionLocation, 0.25f, 0.5f);
+
+  const auto results = evaluate(kAccessor, 0, std::vector<Vec4>(kRowWidth));
+  for (int x = 0; x < kRowWidth; ++x) {
+    EXPECT_EQ(results[static_cast<size_t>(x)][0], static_cast<float>(100 + x) * 0.5f) << "paramAt(" << x << ")";
+  }
+  EXPECT_EQ(results[0][1], 0.25f);
+  EXPECT_EQ(results[0][2], 0.5f);
+  gl::BindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, 0);
+  gl::DeleteBuffers(1, &buffer);
 }
 
 TEST_F(ShaderLibraryTest, ColourFunctionsMatch) {
