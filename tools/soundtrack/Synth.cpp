@@ -121,7 +121,7 @@ void kick(Buses& bus, double beat, double velocity) {
     phase += hz / kRate;
     const double body = std::sin(2.0 * kPi * phase) * std::exp(-t / 0.32);
     const double click = noise.next() * std::exp(-t / 0.0015) * 0.35;
-    const double v = std::tanh(1.6 * (body + click)) * velocity * 0.9;
+    const double v = std::tanh(1.6 * (body + click)) * velocity * 0.7;
     bus.dry.add(start + i, v, v);
   }
 }
@@ -137,7 +137,7 @@ void snare(Buses& bus, double beat, double velocity) {
     phase += (185.0 + 60.0 * std::exp(-t / 0.01)) / kRate;
     const double tone = std::sin(2.0 * kPi * phase) * std::exp(-t / 0.05) * 0.55;
     const double rattle = filter.process(noise.next(), 3800.0, 0.2).band * std::exp(-t / 0.09) * 1.4;
-    const double v = (tone + rattle) * velocity * 0.55;
+    const double v = (tone + rattle) * velocity * 0.75;
     bus.dry.add(start + i, v * 0.95, v);
     bus.send.add(start + i, v * 0.25, v * 0.25);
   }
@@ -152,7 +152,7 @@ void hat(Buses& bus, double beat, double velocity, bool open) {
   const auto [left, right] = panGains(0.3);
   for (int64_t i = 0; i < length; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const double v = filter.process(noise.next(), 8000.0, 0.1).high * std::exp(-t / decay) * velocity * 0.22;
+    const double v = filter.process(noise.next(), 8000.0, 0.1).high * std::exp(-t / decay) * velocity * 0.45;
     bus.dry.add(start + i, v * left, v * right);
   }
 }
@@ -164,7 +164,7 @@ void crash(Buses& bus, double beat, double velocity) {
   const int64_t length = static_cast<int64_t>(2.5 * kRate);
   for (int64_t i = 0; i < length; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const double envelope = std::exp(-t / 0.7) * velocity * 0.16;
+    const double envelope = std::exp(-t / 0.7) * velocity * 0.25;
     bus.dry.add(start + i, filterLeft.process(noiseLeft.next(), 6000.0, 0.1).high * envelope,
                 filterRight.process(noiseRight.next(), 6000.0, 0.1).high * envelope);
   }
@@ -207,7 +207,7 @@ void bass(Buses& bus, double beat, double beats, double note, double velocity, d
     const double raw = 0.5 * (saw(phaseA, dtA) + saw(phaseB, dtB));
     const double f = filter.process(raw, cutoff * (0.6 + 2.2 * std::exp(-t / 0.07)), 0.35).low;
     const double envelope = gateEnvelope(t, 0.004, gate, 0.02);
-    const double v = (f * 0.5 + std::sin(2.0 * kPi * phaseSub) * sub) * envelope * velocity;
+    const double v = (f * 0.32 + std::sin(2.0 * kPi * phaseSub) * sub) * envelope * velocity;
     bus.ducked.add(start + i, v, v);
   }
 }
@@ -233,7 +233,7 @@ void pad(Buses& bus, double beat, double beats, const std::array<int, 3>& chord,
         phase -= std::floor(phase);
         const double cutoff = brightness * (1.0 + 0.25 * std::sin(2.0 * kPi * 0.2 * t));
         const double v = filter.process(saw(phase, dt), cutoff, 0.2).low * gateEnvelope(t, 0.35, gate, release) *
-                         velocity * 0.045;
+                         velocity * 0.065;
         bus.ducked.add(start + i, v * left, v * right);
         bus.send.add(start + i, v * left * 0.5, v * right * 0.5);
       }
@@ -259,8 +259,8 @@ void lead(Buses& bus, double beat, double beats, double note, double velocity, d
     phaseSaw += dt * 1.003;
     phaseSaw -= std::floor(phaseSaw);
     const double raw = 0.6 * pulse(phase, dt, 0.3) + 0.4 * saw(phaseSaw, dt * 1.003);
-    const double f = filter.process(raw, 1400.0 + 2600.0 * std::exp(-t / 0.12), 0.25).low;
-    const double v = f * gateEnvelope(t, 0.008, gate, 0.09) * velocity * 0.13;
+    const double f = filter.process(raw, 2400.0 + 3500.0 * std::exp(-t / 0.12), 0.25).low;
+    const double v = f * gateEnvelope(t, 0.008, gate, 0.09) * velocity * 0.2;
     bus.dry.add(start + i, v * left, v * right);
     bus.send.add(start + i, v * 0.7, v * 0.7);
   }
@@ -275,7 +275,7 @@ void pluck(Buses& bus, double beat, double note, double velocity, double pan) {
   for (int64_t i = 0; i < length; ++i) {
     const double t = static_cast<double>(i) / kRate;
     const double v = (std::sin(2.0 * kPi * hz * t) + 0.3 * std::sin(4.0 * kPi * hz * t) * std::exp(-t / 0.05)) *
-                     std::exp(-t / 0.11) * std::min(1.0, t / 0.002) * velocity * 0.09;
+                     std::exp(-t / 0.11) * std::min(1.0, t / 0.002) * velocity * 0.12;
     bus.ducked.add(start + i, v * left, v * right);
     bus.send.add(start + i, v * left * 0.6, v * right * 0.6);
   }
@@ -334,7 +334,7 @@ void rollingBass(Buses& bus, double bar, const Chord& chord, double cutoff, doub
   for (std::size_t i = 0; i < kOffsets.size(); ++i) {
     if (kOffsets[i] < -12) continue;
     bass(bus, bar + static_cast<double>(i) * 0.5, 0.5, chord.bassNote + kOffsets[i], i == 0 ? velocity : velocity * 0.8,
-         cutoff, 0.45);
+         cutoff, 0.22);
   }
 }
 
@@ -361,7 +361,7 @@ void renderSection(Buses& bus, Section section, double start, bool lastOfKind) {
     const double x = (barIndex * 4.0) / kSectionBeats;  // progress through the section
     switch (section) {
       case Section::Intro:
-        pad(bus, bar, 4.0, chord.pad, 0.5 + 0.5 * x, 900.0 + 900.0 * x);
+        pad(bus, bar, 4.0, chord.pad, 0.9 + 0.4 * x, 1200.0 + 1200.0 * x);
         arpeggio(bus, bar, chord, 0.25 + 0.5 * x);
         if (barIndex >= 2) {
           for (int step = 0; step < 16; step += 2) hat(bus, bar + step * 0.25, 0.35, false);
@@ -384,18 +384,18 @@ void renderSection(Buses& bus, Section section, double start, bool lastOfKind) {
       case Section::Main:
         drivingDrums(bus, bar, lastOfKind);
         rollingBass(bus, bar, chord, 900.0, 1.0);
-        pad(bus, bar, 4.0, chord.pad, 0.8, 2200.0);
+        pad(bus, bar, 4.0, chord.pad, 0.8, 3000.0);
         break;
       case Section::Break:
         pad(bus, bar, 4.0, chord.pad, 1.1, 1600.0);
         arpeggio(bus, bar, chord, 0.6);
-        bass(bus, bar, 4.0, chord.bassNote - 12, 0.55, 120.0, 0.7);
+        bass(bus, bar, 4.0, chord.bassNote - 12, 0.4, 120.0, 0.35);
         if (barIndex == 3) riser(bus, bar, 4.0);
         break;
       case Section::Finale:
         drivingDrums(bus, bar, true);
         rollingBass(bus, bar, chord, 1300.0, 1.0);
-        pad(bus, bar, 4.0, chord.pad, 0.9, 2600.0);
+        pad(bus, bar, 4.0, chord.pad, 0.9, 3400.0);
         arpeggio(bus, bar, chord, 0.35);
         break;
       case Section::Tail:
@@ -419,7 +419,7 @@ void renderSection(Buses& bus, Section section, double start, bool lastOfKind) {
       const Chord& home = kProgression[0];
       kick(bus, start, 1.0);
       crash(bus, start, 1.0);
-      bass(bus, start, 6.0, home.bassNote, 0.9, 300.0, 0.7);
+      bass(bus, start, 6.0, home.bassNote, 0.8, 300.0, 0.35);
       pad(bus, start, 8.0, home.pad, 1.1, 1800.0);
       lead(bus, start, 6.0, 81, 0.75, 0.0);
       break;
@@ -531,13 +531,14 @@ std::vector<float> renderSoundtrack(int beats) {
   }
   reverb(bus.send, master, 0.35);
 
-  // Gentle saturation, then the peak to -1 dBFS; the last beats fade to silence.
+  // Gentle saturation, then the peak to -2 dBFS (headroom for the codec); the
+  // last beats fade to silence.
   float peak = 0.0f;
   for (float& v : master.samples) {
     v = static_cast<float>(std::tanh(1.2 * v) / 1.2);
     peak = std::max(peak, std::fabs(v));
   }
-  const double scale = peak > 0.0f ? std::pow(10.0, -1.0 / 20.0) / peak : 1.0;
+  const double scale = peak > 0.0f ? std::pow(10.0, -2.0 / 20.0) / peak : 1.0;
   const std::size_t fadeFrames = static_cast<std::size_t>(frameAt(4.0));
   for (std::size_t i = 0; i < frames; ++i) {
     const double fade = i + fadeFrames >= frames ? static_cast<double>(frames - i) / static_cast<double>(fadeFrames) : 1.0;

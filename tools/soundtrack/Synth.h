@@ -22,7 +22,7 @@ const char* sectionName(Section section);
 std::vector<Section> arrangement(int beats);
 
 // Interleaved stereo at 44100 Hz for the whole arrangement, exactly
-// round(sections * 16 * 15844.3125) frames, peaking at -1 dBFS. Beat b starts
+// round(sections * 16 * 15844.3125) frames, peaking at -2 dBFS. Beat b starts
 // at frame round(b * 15844.3125).
 std::vector<float> renderSoundtrack(int beats);
 
