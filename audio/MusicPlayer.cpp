@@ -26,14 +26,15 @@ platform::WaveFormat waveFormatFor(int channels) {
 // a thread that outlives its player still finds it.
 struct MusicPlayer::Shared {
   DeviceFactory makeDevice;
-  // Made by start() before the thread exists, then fixed.
-  std::shared_ptr<platform::AudioDevice> device;
   WarningSink warn;
   // Written before the thread starts, only read afterwards.
   DecodedMusic music;
   // The audio thread's alone.
   BlockRing ring;
   platform::AudioNoticeQueue notices;
+  // Made by start() before the thread exists, then fixed. Declared after the
+  // samples and the notice queue it uses, so that it goes first.
+  std::shared_ptr<platform::AudioDevice> device;
   // Set by the main thread, seen and cleared by the audio thread.
   std::atomic<bool> stopRequest{false};
   // Written by the audio thread (Starting -> Ready or Failed -> Ended), read anywhere.
