@@ -430,7 +430,7 @@ std::string formatRecordSource(const RecordContent& content, std::span<const std
     for (std::uint16_t c = 0; c < content.componentCounts[p]; ++c) {
       text += " " + floatText(content.defaults[base + c]);
     }
-    text += "  # p" + std::to_string(p) + "\n";
+    text += named ? "  # p" + std::to_string(p) + "\n" : "\n";
     base += content.componentCounts[p];
   }
 
