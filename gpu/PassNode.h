@@ -16,7 +16,8 @@
 namespace gpu {
 
 // What running nodes need from their owner: the programs and the values the
-// bound uniforms upload from.
+// bound uniforms upload from. Nodes and graphs keep a reference to it, so it
+// must outlive them (the show keeps it in its DemoContext).
 struct PassContext {
   ProgramLibrary& programs;
   const timeline::ParameterStore& parameters;
@@ -26,9 +27,9 @@ struct PassContext {
 // gives 22).
 int scaledSize(int full, float scale);
 
-// Draws the rectangle (-3, -1) to (1, 3) in normalised device coordinates:
-// one triangle's worth of area that covers the viewport, each corner reaching
-// the vertex stage as attribute 0 = (x, y, 0, 1).
+// Draws the rectangle (-3, -1) to (1, 3) in normalised device coordinates,
+// which contains the whole viewport; each corner reaches the vertex stage as
+// attribute 0 = (x, y, 0, 1), so x * 0.5 + 0.5 runs from 0 to 1 across it.
 void drawFullscreenRect();
 
 class PassNode {

@@ -40,6 +40,7 @@ GLuint compileStage(GLenum kind, const char* text, int program);
 
 class ProgramLibrary {
  public:
+  // The set's tables are not copied and must outlive the library.
   explicit ProgramLibrary(ProgramSet set);
 
   ProgramLibrary(const ProgramLibrary&) = delete;

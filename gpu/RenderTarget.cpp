@@ -49,14 +49,10 @@ RenderTarget::RenderTarget(int width, int height, int colourCount, bool floatFor
   gl::DrawBuffers(colourCount, drawBuffers.data());
   const GLenum status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%x", status);
     platform::fatalError("a " + std::to_string(width) + " x " + std::to_string(height) + " render target with " +
-                         std::to_string(colourCount) + " colour textures is incomplete (status 0x" +
-                         [&] {
-                           char hex[16];
-                           std::snprintf(hex, sizeof hex, "%x", status);
-                           return std::string(hex);
-                         }() +
-                         ")");
+                         std::to_string(colourCount) + " colour textures is incomplete (status " + hex + ")");
   }
   framebuffer_.unbind();
 }
