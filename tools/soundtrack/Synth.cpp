@@ -361,8 +361,8 @@ void renderSection(Buses& bus, Section section, double start, bool lastOfKind) {
     const double x = (barIndex * 4.0) / kSectionBeats;  // progress through the section
     switch (section) {
       case Section::Intro:
-        pad(bus, bar, 4.0, chord.pad, 0.9 + 0.4 * x, 1200.0 + 1200.0 * x);
-        arpeggio(bus, bar, chord, 0.25 + 0.5 * x);
+        pad(bus, bar, 4.0, chord.pad, 1.3 + 0.5 * x, 1400.0 + 1400.0 * x);
+        arpeggio(bus, bar, chord, 0.5 + 0.5 * x);
         if (barIndex >= 2) {
           for (int step = 0; step < 16; step += 2) hat(bus, bar + step * 0.25, 0.35, false);
         }
