@@ -14,7 +14,7 @@ std::string validateRecord(std::span<const std::uint8_t> record, std::size_t fac
 void loadTimeline(std::span<const std::uint8_t> record, Timeline& timeline, ParameterStore& store) {
   RecordContent content;
   const std::string fault = decodeRecord(record, timeline.factories.size(), content);
-  if (!fault.empty()) throw RecordError("timeline record: " + fault);
+  if (!fault.empty()) throw RecordError(fault);
 
   for (const RecordScene& entry : content.scenes) {
     std::unique_ptr<Scene> scene = timeline.factories[entry.factory]();

@@ -30,8 +30,8 @@ std::string validateRecord(std::span<const std::uint8_t> record, std::size_t fac
 // Builds the scenes (through the registered factories), the plain clips, their
 // tracks and keys, the parameters with their defaults and the scene settings.
 // Expects an empty timeline (factories registered) and an empty store.
-// Throws RecordError ("timeline record: <fault>"), before building anything,
-// when the record is not sound.
+// Throws RecordError (what() = the fault validateRecord describes), before
+// building anything, when the record is not sound.
 void loadTimeline(std::span<const std::uint8_t> record, Timeline& timeline, ParameterStore& store);
 
 }  // namespace timeline
