@@ -2,6 +2,8 @@
 // here until the process ends.
 #pragma once
 
+#include "gpu/PassNode.h"
+#include "gpu/ProgramLibrary.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
 
@@ -10,6 +12,10 @@ namespace app {
 struct DemoContext {
   timeline::Timeline timeline;
   timeline::ParameterStore parameters;
+  // The 37 programs, their active locations and the shared images; built once
+  // the fonts exist. Render graphs keep a reference to `passes`.
+  gpu::ProgramLibrary programs{gpu::showProgramSet()};
+  gpu::PassContext passes{programs, parameters};
 };
 
 // The show's context, made on first use and never destroyed. Subsystems get

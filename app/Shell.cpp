@@ -37,6 +37,11 @@ void loadShowTimeline(DemoContext& context) {
   } catch (const timeline::RecordError& error) {
     platform::fatalError(std::string("the embedded timeline record is corrupt: ") + error.what());
   }
+  // Every uniform binding must read parameters the record defines.
+  const std::string outside = context.programs.firstBindingOutside(context.parameters);
+  if (!outside.empty()) {
+    platform::fatalError("the embedded timeline record lacks the parameters of uniform binding " + outside);
+  }
 }
 
 // The frame loop: one waiting event per iteration, a frame only when none waits.
