@@ -2,6 +2,7 @@
 // the show's own record writer, and compares its lines with values worked out
 // by hand.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -148,10 +149,14 @@ std::string readAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// CTest runs the cases of this file as parallel processes: keep their files apart.
+std::string scratchPath(const std::string& name) {
+  return testing::TempDir() + "eval_tool_" + std::to_string(getpid()) + "_" + name;
+}
+
 RunResult runTool(const std::string& arguments) {
-  const std::string dir = testing::TempDir();
-  const std::string out = dir + "eval_tool_out.txt";
-  const std::string err = dir + "eval_tool_err.txt";
+  const std::string out = scratchPath("out.txt");
+  const std::string err = scratchPath("err.txt");
   const std::string command = std::string(SHOW_RECORD_TOOL) + " eval " + arguments + " >" + out + " 2>" + err;
   RunResult result;
   const int raw = std::system(command.c_str());
@@ -162,7 +167,7 @@ RunResult runTool(const std::string& arguments) {
 }
 
 std::string writeRecord(const std::vector<uint8_t>& bytes, const std::string& name) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = scratchPath(name);
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
