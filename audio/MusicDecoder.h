@@ -15,7 +15,7 @@ namespace audio {
 
 struct DecodedMusic {
   struct FreeSamples {
-    void operator()(int16_t* samples) const { std::free(samples); }
+    void operator()(int16_t* decoded) const { std::free(decoded); }
   };
 
   int channels = 0;
