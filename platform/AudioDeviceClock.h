@@ -8,7 +8,9 @@
 // callbacks the speaker advances at the frame rate, measured with the timer;
 // it cannot pass the end of what the last callback handed over, so the
 // extrapolation stops one callback's worth of frames on, and a device that
-// stops calling back stops the clock there.
+// stops calling back stops the clock there. Nor can the speaker have played
+// faster than real time since playback started, however eagerly the first
+// callbacks came.
 //
 // The stream mixes music with the silence a callback fills in once the music
 // queue runs dry; the position counts music frames only, so after the last
@@ -55,6 +57,8 @@ class AudioDeviceClock {
 
   // Device-stream frame at the speaker at `now`.
   uint64_t speakerFrame(uint64_t now) const;
+  // The furthest the speaker can be at `now` playing in real time since the anchor.
+  uint64_t realTimeFrame(uint64_t now) const;
   uint64_t musicHeardAt(uint64_t deviceFrame) const;
 
   uint32_t framesPerSecond_;
@@ -68,6 +72,10 @@ class AudioDeviceClock {
   uint32_t lastCallbackFrames_ = 0;
   bool paused_ = false;
   uint64_t pausedFrame_ = 0;
+  // Where the speaker stood when playback last started, and when.
+  bool anchored_ = false;
+  uint64_t anchorTime_ = 0;
+  uint64_t anchorFrame_ = 0;
   uint64_t lastAnswer_ = 0;
 };
 

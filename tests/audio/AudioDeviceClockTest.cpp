@@ -39,21 +39,34 @@ class Simulation {
     return position;
   }
 
-  // Plays from `from` to `to`: callbacks every period offset by `jitter`
-  // (deterministic), reads every 60 Hz frame. Returns the answers.
-  std::vector<uint32_t> play(uint64_t from, uint64_t to, int64_t jitterTicks, uint64_t& nextCallback) {
+  // Plays from `from` to `to`: the k-th callback from `start` comes at
+  // start + k * period * (1 + slowdown), early or late by up to `jitterTicks`
+  // (a device clock with scheduling noise on top); reads every 60 Hz frame.
+  // Returns the answers.
+  std::vector<uint32_t> play(uint64_t from, uint64_t to, int64_t jitterTicks, double slowdown, uint64_t start) {
     std::mt19937 random(11);
     std::uniform_int_distribution<int64_t> jitter(-jitterTicks, jitterTicks);
+    auto callbackTime = [&](uint64_t k) {
+      const double onGrid = static_cast<double>(start) + static_cast<double>(k * kPeriodTicks) * (1.0 + slowdown);
+      return static_cast<uint64_t>(std::max(0.0, onGrid + static_cast<double>(jitter(random))));
+    };
     std::vector<uint32_t> answers;
     for (uint64_t frame = from; frame < to; frame += kFrameTicks) {
-      while (nextCallback <= frame) {
-        callbackAt(nextCallback);
-        nextCallback += static_cast<uint64_t>(static_cast<int64_t>(kPeriodTicks) + jitter(random));
+      while (nextCallback_ <= frame) {
+        callbackAt(std::max(nextCallback_, lastCallback_));
+        lastCallback_ = std::max(nextCallback_, lastCallback_);
+        nextCallback_ = callbackTime(++callbacks_);
       }
       answers.push_back(readAt(frame));
     }
     return answers;
   }
+
+  void startCallbacksAt(uint64_t start) {
+    nextCallback_ = start;
+    callbacks_ = 0;
+  }
+  uint64_t lastCallback() const { return lastCallback_; }
 
   AudioDeviceClock& clock() { return clock_; }
   uint32_t handedOver() const { return handedOver_; }
@@ -63,6 +76,9 @@ class Simulation {
   uint32_t musicLeft_;
   uint32_t handedOver_ = 0;
   uint32_t last_ = 0;
+  uint64_t nextCallback_ = 0;
+  uint64_t lastCallback_ = 0;
+  uint64_t callbacks_ = 0;
 };
 
 TEST(AudioDeviceClock, IsZeroUntilTheFirstCallback) {
@@ -73,15 +89,17 @@ TEST(AudioDeviceClock, IsZeroUntilTheFirstCallback) {
 
 struct SteadyCase {
   const char* name;
-  int64_t jitterTicks;    // callbacks early or late by up to this much
+  int64_t jitterTicks;  // callbacks early or late by up to this much
+  double slowdown;      // the device's clock against the timer
 };
 
 class SteadyPlayback : public ::testing::TestWithParam<SteadyCase> {};
 
 TEST_P(SteadyPlayback, SixtyHertzFramesSeeDistinctIncreasingTimesThatTrackTheDevice) {
+  const SteadyCase& c = GetParam();
   Simulation sim(100 * kRate);
-  uint64_t nextCallback = 1000;
-  const std::vector<uint32_t> answers = sim.play(0, 10 * kTicksPerSecond, GetParam().jitterTicks, nextCallback);
+  sim.startCallbacksAt(1000);
+  const std::vector<uint32_t> answers = sim.play(0, 10 * kTicksPerSecond, c.jitterTicks, c.slowdown, 1000);
   // Skip the frames before the first callback has come and its buffer played.
   std::size_t first = 0;
   while (first < answers.size() && answers[first] == 0) ++first;
@@ -89,22 +107,40 @@ TEST_P(SteadyPlayback, SixtyHertzFramesSeeDistinctIncreasingTimesThatTrackTheDev
   for (std::size_t i = first + 1; i < answers.size(); ++i) {
     EXPECT_GT(answers[i], answers[i - 1]) << "frame " << i << " repeats the time of the frame before";
   }
-  // Ten seconds of callbacks hand over about ten seconds of music; the clock
-  // stays within two periods of what the device has taken minus its buffer.
+  // The clock stays within two periods of what the device has taken minus its buffer.
   const int64_t expected = static_cast<int64_t>(sim.handedOver()) - kPeriod;
   EXPECT_NEAR(static_cast<double>(answers.back()), static_cast<double>(expected), 2.0 * kPeriod);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jitter, SteadyPlayback,
-                         ::testing::Values(SteadyCase{"Exact", 0}, SteadyCase{"WithinAMillisecond", 1000},
-                                           SteadyCase{"WithinFiveMilliseconds", 5000}),
+INSTANTIATE_TEST_SUITE_P(Devices, SteadyPlayback,
+                         ::testing::Values(SteadyCase{"Exact", 0, 0.0}, SteadyCase{"JitterOneMillisecond", 1000, 0.0},
+                                           SteadyCase{"JitterFiveMilliseconds", 5000, 0.0},
+                                           SteadyCase{"TwoPercentSlowWithJitter", 1000, 0.02},
+                                           SteadyCase{"PointThreePercentFastWithJitter", 1000, -0.003}),
                          [](const ::testing::TestParamInfo<SteadyCase>& row) { return row.param.name; });
+
+TEST(AudioDeviceClock, AnEagerStartDoesNotPutItAheadOfRealTime) {
+  // Four callbacks at once fill a buffer deeper than the one reported, then
+  // the device settles into its rhythm.
+  Simulation sim(100 * kRate);
+  for (int i = 0; i < 3; ++i) sim.callbackAt(0);
+  sim.startCallbacksAt(0);
+  const std::vector<uint32_t> answers = sim.play(0, 2 * kTicksPerSecond, 0, 0.0, 0);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    // Real time, with the half percent the clock allows for a fast sound card.
+    const uint64_t realTime = i * kFrameTicks * kRate / kTicksPerSecond * 201 / 200 + 1;
+    EXPECT_LE(answers[i], realTime) << "frame " << i << " is ahead of what can have been heard";
+    if (i > 0) {
+      EXPECT_GT(answers[i], answers[i - 1]) << "frame " << i;
+    }
+  }
+}
 
 TEST(AudioDeviceClock, StandsStillWithinOnePeriodWhenTheDeviceStalls) {
   Simulation sim(100 * kRate);
-  uint64_t nextCallback = 0;
-  sim.play(0, kTicksPerSecond, 0, nextCallback);
-  const uint64_t lastCallback = nextCallback - kPeriodTicks;
+  sim.startCallbacksAt(0);
+  sim.play(0, kTicksPerSecond, 0, 0.0, 0);
+  const uint64_t lastCallback = sim.lastCallback();
   const uint32_t atLastCallback = sim.clock().position(lastCallback);
 
   // No callback for a whole second: the clock moves on by at most one period,
@@ -117,8 +153,9 @@ TEST(AudioDeviceClock, StandsStillWithinOnePeriodWhenTheDeviceStalls) {
   EXPECT_EQ(stalled.back(), stalled[stalled.size() / 2]) << "still moving half a second into the stall";
 
   // When the callbacks come back the clock carries on from where it stood.
-  nextCallback = lastCallback + kTicksPerSecond;
-  const std::vector<uint32_t> resumed = sim.play(nextCallback, nextCallback + kTicksPerSecond / 2, 0, nextCallback);
+  const uint64_t back = lastCallback + kTicksPerSecond;
+  sim.startCallbacksAt(back);
+  const std::vector<uint32_t> resumed = sim.play(back, back + kTicksPerSecond / 2, 0, 0.0, back);
   EXPECT_GT(resumed.back(), stalled.back());
 }
 
@@ -126,8 +163,8 @@ TEST(AudioDeviceClock, HoldsAtTheLastMusicFrameOnceThePieceHasPlayed) {
   // Music runs out mid-callback; the device keeps calling back for silence.
   const uint32_t musicFrames = 10 * kPeriod + 300;
   Simulation sim(musicFrames);
-  uint64_t nextCallback = 0;
-  const std::vector<uint32_t> answers = sim.play(0, 2 * kTicksPerSecond, 0, nextCallback);
+  sim.startCallbacksAt(0);
+  const std::vector<uint32_t> answers = sim.play(0, 2 * kTicksPerSecond, 0, 0.0, 0);
   EXPECT_EQ(answers.back(), musicFrames);
   EXPECT_EQ(sim.readAt(5 * kTicksPerSecond), musicFrames);
 }
@@ -155,8 +192,8 @@ TEST(AudioDeviceClock, EarlyAndLateCallbacksNeverMoveItBack) {
 
 TEST(AudioDeviceClock, HoldsWhilePausedAndStartsOverAfterAReset) {
   Simulation sim(100 * kRate);
-  uint64_t nextCallback = 0;
-  sim.play(0, kTicksPerSecond / 2, 0, nextCallback);
+  sim.startCallbacksAt(0);
+  sim.play(0, kTicksPerSecond / 2, 0, 0.0, 0);
   const uint64_t pausedAt = kTicksPerSecond / 2;
   sim.clock().pause(pausedAt);
   const uint32_t held = sim.clock().position(pausedAt);
