@@ -23,8 +23,8 @@ RATE = 44100
 END_BEAT = 100
 FRAME_BYTES = 4  # 16-bit stereo
 STARTUP_LIMIT_S = 240  # window, programs, probes and warm-up under a software renderer
-END_SLACK_S = 5.0      # the end is seen at the first picture past beat 100
-ESCAPE_LIMIT_S = 5.0   # stopping the audio thread takes milliseconds; its own limit is 10 s
+END_SLACK_S = 10.0     # the end is seen at the first picture past beat 100, which may be slow to draw
+ESCAPE_LIMIT_S = 8.0   # the frame in flight, then stopping the audio thread (milliseconds; its own limit is 10 s)
 SKIP = 77
 
 
