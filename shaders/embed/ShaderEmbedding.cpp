@@ -1,7 +1,9 @@
 #include "shaders/embed/ShaderEmbedding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 namespace shaders::embed {
@@ -74,10 +76,58 @@ std::string cppString(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Pastes library blocks into one text. Blocks name other blocks with the same
+// directive; each block is pasted once per text, at the first place that names
+// it, so a block can name what it needs without knowing who else does.
+class BlockPaster {
+ public:
+  explicit BlockPaster(const LibraryBlocks& library) : library_(library) {}
+
+  // Appends the blocks `names` (from the directive at `where`) to `out`;
+  // returns the first error, or "".
+  std::string paste(const std::vector<std::string>& names, const std::string& where, std::string& out) {
+    if (names.empty()) return where + "#pragma library names no library block";
+    for (const std::string& name : names) {
+      if (std::find(open_.begin(), open_.end(), name) != open_.end()) {
+        std::string cycle;
+        for (auto it = std::find(open_.begin(), open_.end(), name); it != open_.end(); ++it) cycle += *it + " -> ";
+        return where + "library blocks name each other in a cycle: " + cycle + name;
+      }
+      if (pasted_.count(name) != 0) continue;
+      const auto block = library_.find(name);
+      if (block == library_.end()) return where + "unknown library block '" + name + "'";
+      open_.push_back(name);
+      const std::vector<std::string> lines = splitLines(block->second);
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const auto nested = libraryDirective(lines[i]);
+        if (!nested) {
+          out += lines[i] + '\n';
+          continue;
+        }
+        const std::string error = paste(*nested, name + ".glsl:" + std::to_string(i + 1) + ": ", out);
+        if (!error.empty()) return error;
+      }
+      open_.pop_back();
+      pasted_.insert(name);
+    }
+    return "";
+  }
+
+ private:
+  const LibraryBlocks& library_;
+  std::vector<std::string> open_;  // blocks being pasted, outermost first
+  std::set<std::string> pasted_;
+};
+
+}  // namespace
+
 Expansion expandLibraryDirectives(const std::string& fileName, const std::string& source,
                                   const LibraryBlocks& library) {
   Expansion result;
   result.text = "#line 1 0\n";
+  BlockPaster paster(library);
   const std::vector<std::string> lines = splitLines(source);
   for (size_t i = 0; i < lines.size(); ++i) {
     const auto names = libraryDirective(lines[i]);
@@ -85,15 +135,9 @@ Expansion expandLibraryDirectives(const std::string& fileName, const std::string
       result.text += lines[i] + '\n';
       continue;
     }
-    const std::string where = fileName + ":" + std::to_string(i + 1) + ": ";
-    if (names->empty()) return {"", where + "#pragma library names no library block"};
     result.text += "#line 1 145\n";
-    for (const std::string& name : *names) {
-      const auto block = library.find(name);
-      if (block == library.end()) return {"", where + "unknown library block '" + name + "'"};
-      result.text += block->second;
-      if (!block->second.empty() && block->second.back() != '\n') result.text += '\n';
-    }
+    const std::string error = paster.paste(*names, fileName + ":" + std::to_string(i + 1) + ": ", result.text);
+    if (!error.empty()) return {"", error};
     result.text += "#line " + std::to_string(i + 2) + " 0\n";
   }
   return result;

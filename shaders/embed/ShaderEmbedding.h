@@ -21,8 +21,11 @@ struct Expansion {
 // Every program text starts with "#line 1 0" so that compiler messages count
 // the file's own lines. A line "#pragma library a b ..." is replaced by
 // "#line 1 145", the named blocks in that order, and "#line N 0" where N is the
-// file line after the directive. An unknown block name is an error naming the
-// file and line.
+// file line after the directive. A block may itself hold such lines: they are
+// replaced in place by the blocks they name, without line markers. Each block
+// is pasted at most once per text, where it is first named; later names of it
+// add nothing. An unknown block name, or blocks that name each other in a
+// cycle, is an error naming the file (NAME.glsl for a block) and line.
 Expansion expandLibraryDirectives(const std::string& fileName, const std::string& source,
                                   const LibraryBlocks& library);
 

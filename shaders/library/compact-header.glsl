@@ -1,11 +1,6 @@
 // Compact header: the constants and macros of the post-processing programs.
 #define PI 3.14159265
 #define TAU 6.28318530718
-#define FAR_DISTANCE 99999999.0
-// Rotates the vec2 lvalue p by -a (clockwise in a y-up frame).
-#define rotateBy(p, a) p = cos(a) * (p) + sin(a) * vec2((p).y, -(p).x)
-#define rotateQuarterPi(p) p = 0.7071 * (p) + 0.7071 * vec2((p).y, -(p).x)
-#define isBad(x) (any(isinf(x)) || any(isnan(x)))
-const vec3 LUMA_WEIGHTS = vec3(0.2126, 0.7152, 0.0722);
+#pragma library shared-macros
 // Reserved for tuning; declared everywhere, read nowhere.
 layout(location = 999) uniform vec4 libraryControls;

@@ -14,7 +14,7 @@ vec3 square(vec3 x) { return x * x; }
 float dot2(vec2 v) { return dot(v, v); }
 float dot2(vec3 v) { return dot(v, v); }
 float maxComponent(vec2 v) { return max(v.x, v.y); }
-float maxComponent(vec3 v) { return max(v.x, max(v.y, v.z)); }
+#pragma library max-component
 float maxComponent(vec4 v) { return max(max(v.x, v.y), max(v.z, v.w)); }
 
 float sdBox(vec3 p, vec3 b) {
@@ -44,12 +44,7 @@ float sdCone(vec3 p, float radius, float height) {
   return d;
 }
 
-float repeatAxis(inout float p, float size) {
-  float half_ = size * 0.5;
-  float c = floor((p + half_) / size);
-  p = mod(p + half_, size) - half_;
-  return c;
-}
+#pragma library repeat-axis
 
 // Cells beyond [start, stop] repeat the outermost cell.
 float repeatAxisLimited(inout float p, float size, float start, float stop) {

@@ -24,9 +24,41 @@ TEST(LibraryDirective, PastesBlocksBetweenLineMarkersAndResumesAtTheNextFileLine
             "#line 1 0\n// one\n#line 1 145\nfloat a;\nfloat b;\n#line 3 0\nvoid main() {}\n");
 }
 
-TEST(LibraryDirective, UnknownBlockNamesFileAndLine) {
-  const auto expansion = shaders::embed::expandLibraryDirectives("x.frag", "\n\n#pragma library nope\n", {});
-  EXPECT_EQ(expansion.error, "x.frag:3: unknown library block 'nope'");
+TEST(LibraryDirective, NestedBlocksArePastedInPlaceOncePerTextWithOnlyTheOuterMarkers) {
+  // b needs a; top needs a and b. The text names top and b, then a again.
+  const shaders::embed::LibraryBlocks library = {
+      {"a", "float a;\n"}, {"b", "#pragma library a\nfloat b;\n"}, {"top", "// top\n#pragma library b a\nfloat top;\n"}};
+  const auto expansion = shaders::embed::expandLibraryDirectives(
+      "x.frag", "// one\n#pragma library top b\nvoid main() {}\n#pragma library a\nfloat end;\n", library);
+  ASSERT_EQ(expansion.error, "");
+  EXPECT_EQ(expansion.text,
+            "#line 1 0\n// one\n"
+            "#line 1 145\n// top\nfloat a;\nfloat b;\nfloat top;\n#line 3 0\n"
+            "void main() {}\n"
+            "#line 1 145\n#line 5 0\n"
+            "float end;\n");
+}
+
+TEST(LibraryDirective, FaultsNameTheFileAndLine) {
+  const shaders::embed::LibraryBlocks library = {{"a", "float a;\n#pragma library b\n"},
+                                                 {"b", "#pragma library a\n"},
+                                                 {"self", "#pragma library self\n"},
+                                                 {"lost", "float lost;\n#pragma library nope\n"},
+                                                 {"empty", "#pragma library\n"}};
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"\n\n#pragma library nope\n", "x.frag:3: unknown library block 'nope'"},
+      {"#pragma library\n", "x.frag:1: #pragma library names no library block"},
+      {"#pragma library lost\n", "lost.glsl:2: unknown library block 'nope'"},
+      {"#pragma library empty\n", "empty.glsl:1: #pragma library names no library block"},
+      {"\n#pragma library a\n", "b.glsl:1: library blocks name each other in a cycle: a -> b -> a"},
+      {"#pragma library self\n", "self.glsl:1: library blocks name each other in a cycle: self -> self"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shaders::embed::expandLibraryDirectives("x.frag", c.text, library).error, c.error) << c.text;
+  }
 }
 
 TEST(StageManifest, EntriesMustRunInOrderPerStage) {
