@@ -1,11 +1,10 @@
 // show-embed-gpu-tables: checks the program table and the uniform binding
 // table and writes them as C++ data at build time.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "gpu/embed/GpuTables.h"
+#include "tools/codegen/GeneratorIo.h"
 
 namespace {
 
@@ -21,24 +20,13 @@ constexpr const char* kUsage =
     "  --output FILE     the C++ file to write\n"
     "  --help            this text\n";
 
-bool readFile(const std::string& path, std::string& content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  content = buffer.str();
-  return true;
-}
-
-int fail(const std::string& message) {
-  std::fprintf(stderr, "show-embed-gpu-tables: %s\n", message.c_str());
-  return 1;
-}
+int fail(const std::string& message) { return codegen::fail("show-embed-gpu-tables", message); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace gpu::embed;
+  using codegen::readFile;
   std::string programsFile, bindingsFile, output;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -70,8 +58,6 @@ int main(int argc, char** argv) {
   if (!bindings.error.empty()) return fail(bindings.error);
   if (std::string error = checkShowBindingTable(bindings); !error.empty()) return fail(bindingsFile + ": " + error);
 
-  std::ofstream out(output, std::ios::binary);
-  out << emitCpp(programs.records, bindings);
-  if (!out) return fail("cannot write " + output);
+  if (!codegen::writeFile(output, emitCpp(programs.records, bindings))) return fail("cannot write " + output);
   return 0;
 }

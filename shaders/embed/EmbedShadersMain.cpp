@@ -1,18 +1,17 @@
 // show-embed-shaders: turns the GLSL texts into C++ data at build time.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shaders/embed/ShaderEmbedding.h"
+#include "tools/codegen/GeneratorIo.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using codegen::readFile;
 using namespace shaders::embed;
 
 constexpr const char* kUsage =
@@ -30,19 +29,7 @@ constexpr const char* kUsage =
     "  --manifest FILE     stage source tables: lines 'stage entry file'\n"
     "  --help              this text\n";
 
-bool readFile(const fs::path& path, std::string& content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  content = buffer.str();
-  return true;
-}
-
-int fail(const std::string& message) {
-  std::fprintf(stderr, "show-embed-shaders: %s\n", message.c_str());
-  return 1;
-}
+int fail(const std::string& message) { return codegen::fail("show-embed-shaders", message); }
 
 }  // namespace
 
@@ -111,9 +98,6 @@ int main(int argc, char** argv) {
     if (!manifest->error.empty()) return fail(manifest->error);
   }
 
-  const std::string cpp = emitCpp(nameSpace, texts, manifest);
-  std::ofstream out(output, std::ios::binary);
-  out << cpp;
-  if (!out) return fail("cannot write " + output);
+  if (!codegen::writeFile(output, emitCpp(nameSpace, texts, manifest))) return fail("cannot write " + output);
   return 0;
 }
