@@ -98,6 +98,8 @@ void createOffscreenPicture() {
 
 // Draws the offscreen picture into the window, scaled to fit, with black bars.
 void presentOffscreenPicture() {
+  // The window manager may still be settling the window's size.
+  SDL_GL_GetDrawableSize(showWindow, &drawableWidth, &drawableHeight);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   GLint program = 0;
   glGetIntegerv(GL_CURRENT_PROGRAM, &program);
