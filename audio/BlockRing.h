@@ -31,7 +31,6 @@ class BlockRing {
 
   int nextFrame() const { return nextFrame_; }
   int ringIndex() const { return ringIndex_; }
-  const platform::AudioBuffer& slot(int index) const { return slots_[static_cast<std::size_t>(index)]; }
 
  private:
   const int16_t* samples_ = nullptr;

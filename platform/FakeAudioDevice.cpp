@@ -6,8 +6,6 @@ namespace platform {
 
 bool FakeAudioDevice::open(const WaveFormat& format, AudioNoticeQueue& notices) {
   std::lock_guard lock(mutex_);
-  openAttempted_ = true;
-  changed_.notify_all();
   if (options_.failOpen) return false;
   notices_ = &notices;
   format_ = format;
@@ -100,16 +98,6 @@ bool FakeAudioDevice::waitForWrites(std::size_t count, std::chrono::milliseconds
   return changed_.wait_for(lock, timeout, [&] { return writes_.size() >= count || closed_; });
 }
 
-bool FakeAudioDevice::waitForOpenAttempt(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return openAttempted_; });
-}
-
-bool FakeAudioDevice::waitForClosed(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return closed_; });
-}
-
 std::optional<WaveFormat> FakeAudioDevice::openedFormat() const {
   std::lock_guard lock(mutex_);
   return format_;
@@ -123,16 +111,6 @@ std::vector<AudioBuffer> FakeAudioDevice::writes() const {
 std::vector<int16_t> FakeAudioDevice::heard() const {
   std::lock_guard lock(mutex_);
   return heard_;
-}
-
-std::size_t FakeAudioDevice::queuedBuffers() const {
-  std::lock_guard lock(mutex_);
-  return queue_.size();
-}
-
-bool FakeAudioDevice::isOpen() const {
-  std::lock_guard lock(mutex_);
-  return open_;
 }
 
 bool FakeAudioDevice::isPaused() const {

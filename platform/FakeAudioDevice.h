@@ -44,15 +44,10 @@ class FakeAudioDevice final : public AudioDevice {
   // Waits until at least `count` buffers have been written (or the device has
   // closed); a guard against hangs, not a measure of time.
   bool waitForWrites(std::size_t count, std::chrono::milliseconds timeout);
-  // Waits until open() has been called, whatever its outcome.
-  bool waitForOpenAttempt(std::chrono::milliseconds timeout);
-  bool waitForClosed(std::chrono::milliseconds timeout);
 
   std::optional<WaveFormat> openedFormat() const;
   std::vector<AudioBuffer> writes() const;  // every buffer written, in order
   std::vector<int16_t> heard() const;       // every sample played, in order
-  std::size_t queuedBuffers() const;
-  bool isOpen() const;
   bool isPaused() const;
   bool wasClosed() const;
 
@@ -62,7 +57,6 @@ class FakeAudioDevice final : public AudioDevice {
   std::condition_variable changed_;
   AudioNoticeQueue* notices_ = nullptr;
   std::optional<WaveFormat> format_;
-  bool openAttempted_ = false;
   bool open_ = false;
   bool paused_ = false;
   bool closed_ = false;

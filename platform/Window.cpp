@@ -17,8 +17,6 @@ SDL_Window* showWindow = nullptr;
 SDL_GLContext showContext = nullptr;
 GLuint offscreenFramebuffer = 0;
 GLuint offscreenColour = 0;
-int drawableWidth = kScreenWidth;
-int drawableHeight = kScreenHeight;
 
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -99,6 +97,8 @@ void createOffscreenPicture() {
 // Draws the offscreen picture into the window, scaled to fit, with black bars.
 void presentOffscreenPicture() {
   // The window manager may still be settling the window's size.
+  int drawableWidth = kScreenWidth;
+  int drawableHeight = kScreenHeight;
   SDL_GL_GetDrawableSize(showWindow, &drawableWidth, &drawableHeight);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   GLint program = 0;
@@ -170,6 +170,8 @@ void openShowWindow(const WindowOptions& options) {
   const std::string unsuitable = checkGlContext();
   if (!unsuitable.empty()) fatalError(unsuitable);
 
+  int drawableWidth = 0;
+  int drawableHeight = 0;
   SDL_GL_GetDrawableSize(showWindow, &drawableWidth, &drawableHeight);
   if (drawableWidth != kScreenWidth || drawableHeight != kScreenHeight) createOffscreenPicture();
   if (!options.hidden) SDL_ShowWindow(showWindow);
@@ -188,7 +190,5 @@ void presentFrame() {
   }
   SDL_GL_SwapWindow(showWindow);
 }
-
-void sleepMilliseconds(unsigned milliseconds) { SDL_Delay(milliseconds); }
 
 }  // namespace platform

@@ -37,7 +37,4 @@ void requestAdaptiveSwapInterval();
 // Shows the picture: one buffer swap.
 void presentFrame();
 
-// Milliseconds to sleep on the main thread.
-void sleepMilliseconds(unsigned milliseconds);
-
 }  // namespace platform
