@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "shaders/ShaderSources.h"
+
 namespace shaders::embed {
 
 namespace {
@@ -74,10 +76,6 @@ std::string cppString(const std::string& text) {
   return out;
 }
 
-}  // namespace
-
-namespace {
-
 // Pastes library blocks into one text. Blocks name other blocks with the same
 // directive; each block is pasted once per text, at the first place that names
 // it, so a block can name what it needs without knowing who else does.
@@ -135,7 +133,7 @@ Expansion expandLibraryDirectives(const std::string& fileName, const std::string
       result.text += lines[i] + '\n';
       continue;
     }
-    result.text += "#line 1 145\n";
+    result.text += "#line 1 " + std::to_string(kLibrarySourceString) + "\n";
     const std::string error = paster.paste(*names, fileName + ":" + std::to_string(i + 1) + ": ", result.text);
     if (!error.empty()) return {"", error};
     result.text += "#line " + std::to_string(i + 2) + " 0\n";
