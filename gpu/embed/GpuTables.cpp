@@ -4,30 +4,14 @@
 #include <charconv>
 #include <sstream>
 
+#include "tools/codegen/GeneratorIo.h"
+
 namespace gpu::embed {
 
 namespace {
 
-struct Line {
-  int number;
-  std::vector<std::string> fields;
-};
-
-std::vector<Line> tableLines(const std::string& content) {
-  std::vector<Line> lines;
-  std::istringstream in(content);
-  std::string text;
-  int number = 0;
-  while (std::getline(in, text)) {
-    ++number;
-    std::istringstream words(text.substr(0, text.find('#')));
-    Line line{number, {}};
-    std::string word;
-    while (words >> word) line.fields.push_back(word);
-    if (!line.fields.empty()) lines.push_back(std::move(line));
-  }
-  return lines;
-}
+using codegen::TableLine;
+using codegen::tableLines;
 
 bool parseInt(const std::string& text, long long& value, int base = 10) {
   const char* begin = text.data();
@@ -51,7 +35,7 @@ ProgramTableText parseProgramTable(const std::string& fileName, const std::strin
   const std::array<uint32_t, 6> tableSizes = {sizes.vertex,   sizes.tessControl, sizes.tessEvaluation,
                                               sizes.geometry, sizes.fragment,    sizes.compute};
   ProgramTableText table;
-  for (const Line& line : tableLines(content)) {
+  for (const TableLine& line : tableLines(content)) {
     const std::string where = at(fileName, line.number);
     if (line.fields.size() != 8) {
       table.error = where + "expected program, mask and six source indices";
@@ -121,7 +105,7 @@ BindingTableText parseBindingTable(const std::string& fileName, const std::strin
   table.firstRow.assign(static_cast<size_t>(programCount), 0);
   table.rowCount.assign(static_cast<size_t>(programCount), 0);
   long long lastProgram = 0;
-  for (const Line& line : tableLines(content)) {
+  for (const TableLine& line : tableLines(content)) {
     const std::string where = at(fileName, line.number);
     std::array<long long, 4> v{};
     bool ok = line.fields.size() == 4;

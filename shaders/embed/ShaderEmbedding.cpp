@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "shaders/ShaderSources.h"
+#include "tools/codegen/GeneratorIo.h"
 
 namespace shaders::embed {
 
@@ -24,14 +25,6 @@ std::vector<std::string> splitLines(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
-}
-
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> result;
-  std::istringstream in(line.substr(0, line.find('#')));
-  std::string word;
-  while (in >> word) result.push_back(word);
-  return result;
 }
 
 // The words after "#pragma library", or nothing when the line is not one.
@@ -144,11 +137,9 @@ Expansion expandLibraryDirectives(const std::string& fileName, const std::string
 Manifest parseManifest(const std::string& fileName, const std::string& content) {
   Manifest manifest;
   std::array<int, kStageNames.size()> nextEntry{};
-  const std::vector<std::string> lines = splitLines(content);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::vector<std::string> fields = words(lines[i]);
-    if (fields.empty()) continue;
-    const std::string where = fileName + ":" + std::to_string(i + 1) + ": ";
+  for (const codegen::TableLine& line : codegen::tableLines(content)) {
+    const std::vector<std::string>& fields = line.fields;
+    const std::string where = fileName + ":" + std::to_string(line.number) + ": ";
     if (fields.size() != 3) {
       manifest.error = where + "expected 'stage entry file'";
       return manifest;
