@@ -37,6 +37,11 @@ const char* stageName(GLenum kind) {
   return "unknown";
 }
 
+// Rows whose value slots reach beyond the store are never uploaded.
+bool fitsStore(const UniformBinding& row, const timeline::ParameterStore& store) {
+  return row.slot >= 0 && row.slot + row.components <= store.slotCount();
+}
+
 // The info log of a shader or program, read through the given query.
 template <typename GetLog>
 std::string infoLog(GLuint object, GetLog getLog) {
@@ -152,7 +157,7 @@ void ProgramLibrary::uploadBoundUniforms(int index, const timeline::ParameterSto
   if (index < 0 || index >= programCount()) return;
   const float* values = store.values();
   for (const UniformBinding& row : activeRows_[static_cast<size_t>(index)]) {
-    if (row.slot < 0 || row.slot + row.components > store.slotCount()) continue;
+    if (!fitsStore(row, store)) continue;
     const float* value = values + row.slot;
     switch (row.components) {
       case 1: gl::Uniform1fv(row.location, 1, value); break;
@@ -205,8 +210,7 @@ std::string ProgramLibrary::firstBindingOutside(const timeline::ParameterStore& 
   const UniformBindingTable& table = set_.bindings;
   for (size_t p = 0; p < table.firstRow.size(); ++p) {
     for (uint32_t r = table.firstRow[p]; r < table.firstRow[p] + table.rowCount[p]; ++r) {
-      const UniformBinding& row = table.rows[r];
-      if (row.slot < 0 || row.slot + row.components > store.slotCount()) {
+      if (!fitsStore(table.rows[r], store)) {
         return "program " + std::to_string(p) + " row " + std::to_string(r);
       }
     }
