@@ -15,7 +15,7 @@ namespace gpu {
 // Program index meaning "no program yet" to the add operations.
 inline constexpr int PROGRAMLESS = 31337;
 
-// Nodes beyond this index never run.
+// Nodes at this index and beyond never run.
 inline constexpr int kMaxExecutedNodes = 9999;
 
 class RenderGraph {

@@ -151,7 +151,6 @@ std::string loadGlEntryPoints(const GlResolver& resolve, WindowSystem system);
 
 // Checks that the current context offers at least OpenGL 4.3 with the
 // compatibility profile. Returns a reason when it does not, else empty.
-// Needs the table to be loaded (reads the version through GetIntegerv).
 std::string checkGlContext();
 
 }  // namespace platform
