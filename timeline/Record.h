@@ -23,8 +23,8 @@ class RecordError : public std::runtime_error {
 // the 16-bit stream ends by offset 4096, clipCount >= sceneCount, factory
 // indices < factoryCount, component counts 1 to 16, track parameters <
 // parameterCount, clip start deltas, durations and key time deltas finite,
-// and key time deltas after a track's first above 0. Bytes after the float
-// stream are ignored.
+// and key times strictly increasing within a track once summed in single
+// precision. Bytes after the float stream are ignored.
 std::string validateRecord(std::span<const std::uint8_t> record, std::size_t factoryCount);
 
 // Builds the scenes (through the registered factories), the plain clips, their

@@ -250,7 +250,15 @@ std::string decodeRecord(std::span<const std::uint8_t> record, std::size_t facto
                  ": time delta " + floatText(key.timeDelta) +
                  " is not above 0 (key times must increase)";
         }
+        const float previous = time;
         time = time + key.timeDelta;
+        // A delta too small for the single-precision sum leaves two keys at one
+        // time, and interpolation between them divides by zero.
+        if (k > 0 && !(time > previous)) {
+          return "clip " + number(c) + " track " + number(t) + " key " + number(k) +
+                 ": time delta " + floatText(key.timeDelta) + " added to " + floatText(previous) +
+                 " rounds back to it (key times must increase)";
+        }
         key.time = time;
       }
     }

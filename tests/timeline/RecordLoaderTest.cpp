@@ -121,7 +121,7 @@ const LoaderCase kLoaderCases[] = {
                 clip(-10.0f, 2.0f, 2, 7),
                 clip(kBig, 1.0f),
                 clip(1.0f, 1.0f),
-                clip(1.0f, 1.0f, 0, 1, {{0, {{kBig, 0, {0.0f}}, {1.0f, 0, {0.0f}}, {1.0f, 0, {0.0f}}}}})},
+                clip(1.0f, 1.0f, 0, 1, {{0, {{kBig, 0, {0.0f}}, {3.0f, 0, {0.0f}}, {3.0f, 0, {0.0f}}}}})},
       .parameters = {{0.0f}}},
      [](const Loaded& l) {
        ASSERT_EQ(l.timeline.clips.size(), 5u);
@@ -134,10 +134,12 @@ const LoaderCase kLoaderCases[] = {
        EXPECT_EQ(l.timeline.clips[0]->interpolation, 0);
        EXPECT_EQ(l.timeline.clips[1]->blendMode, 2);
        EXPECT_EQ(l.timeline.clips[1]->interpolation, 7);
-       // Each partial sum is rounded to float: 2^24 + 1 + 1 stays 2^24.
+       // Each partial sum is rounded to float (ties to even): 2^24 + 1 + 1
+       // stays 2^24, and 2^24 + 3 + 3 gives 2^24 + 4, then 2^24 + 8 where one
+       // rounding of the whole sum would give 2^24 + 6.
        EXPECT_EQ(l.timeline.clips[3]->start, kBig);
        EXPECT_EQ(l.timeline.clips[4]->start, kBig);
-       EXPECT_EQ(l.timeline.clips[4]->tracks[0].keys[2].time, kBig);
+       EXPECT_EQ(l.timeline.clips[4]->tracks[0].keys[2].time, kBig + 8.0f);
      }},
     {"DuplicateAndMissingSettingKeys",
      {.scenes = {{1, {{4, 0}, {1, 9}, {4, 65535}}}, {1, {}}},
@@ -202,6 +204,15 @@ const Corruption kCorruptions[] = {
     {"DecreasingKeyTime",
      [] { return edited([](RecordBuilder& r) { r.clips[1].tracks[0].keys[1].timeDelta = -0.5f; }); },
      "not above 0"},
+    // Positive, but lost in the single-precision sum: two keys at one time.
+    {"KeyTimeDeltaLostInRounding",
+     [] {
+       return edited([](RecordBuilder& r) {
+         r.clips[1].tracks[0].keys[0].timeDelta = kBig;
+         r.clips[1].tracks[0].keys[1].timeDelta = 1.0f;
+       });
+     },
+     "rounds back to it"},
     {"NaNKeyTimeDelta",
      [] { return edited([](RecordBuilder& r) { r.clips[1].tracks[0].keys[0].timeDelta = kNaN; }); },
      "time delta is NaN"},
