@@ -117,11 +117,6 @@ int runEval(int argc, char** argv) {
     timeline::registerSceneFactory(show, [] { return std::make_unique<timeline::Scene>(); });
   }
   timeline::ParameterStore store;
-  const std::string problem = timeline::validateRecord(bytes, show.factories.size());
-  if (!problem.empty()) {
-    std::fprintf(stderr, "show-record eval: %s: %s\n", recordName, problem.c_str());
-    return 1;
-  }
   try {
     timeline::loadTimeline(bytes, show, store);
   } catch (const timeline::RecordError& error) {
