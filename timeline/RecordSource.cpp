@@ -31,6 +31,24 @@ std::vector<std::string_view> splitLine(std::string_view line) {
   return tokens;
 }
 
+// Hands the tokens of every line that has any to `take(line, tokens)`, lines
+// counted from 1, and stops at the first fault `take` returns.
+template <typename Take>
+std::string forEachTokenLine(std::string_view text, Take take) {
+  int line = 0;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    ++line;
+    const std::vector<std::string_view> tokens = splitLine(text.substr(at, end - at));
+    at = end + 1;
+    if (tokens.empty()) continue;
+    if (std::string fault = take(line, tokens); !fault.empty()) return fault;
+  }
+  return {};
+}
+
 std::optional<long> parseInteger(std::string_view token) {
   long value = 0;
   const auto [end, status] = std::from_chars(token.data(), token.data() + token.size(), value);
@@ -337,23 +355,16 @@ class Compiler {
 SourceResult compileRecordSource(std::string_view text, std::string_view fileName) {
   SourceResult result;
   Compiler compiler(result.record);
-  int line = 0;
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    ++line;
-    const std::vector<std::string_view> tokens = splitLine(text.substr(at, end - at));
-    at = end + 1;
-    if (tokens.empty()) continue;
+  result.error = forEachTokenLine(text, [&](int line, const std::vector<std::string_view>& tokens) {
     compiler.setLine(line);
     try {
       compiler.statement(tokens);
     } catch (const SyntaxError& error) {
-      result.error = std::string(fileName) + ":" + std::to_string(line) + ": " + error.message;
-      return result;
+      return std::string(fileName) + ":" + std::to_string(line) + ": " + error.message;
     }
-  }
+    return std::string();
+  });
+  if (!result.error.empty()) return result;
   result.record.bytes = encodeRecord(result.record.content);
   // The compiler's rules imply the record's invariants; holding it to the
   // loader's own check keeps the two from drifting apart.
@@ -372,15 +383,7 @@ std::string checkUniformBindings(const CompiledRecord& record, std::string_view 
     parameterAtBase.emplace(base, p);
     base += record.content.componentCounts[p];
   }
-  int line = 0;
-  std::size_t at = 0;
-  while (at <= bindingsText.size()) {
-    std::size_t end = bindingsText.find('\n', at);
-    if (end == std::string_view::npos) end = bindingsText.size();
-    ++line;
-    const std::vector<std::string_view> tokens = splitLine(bindingsText.substr(at, end - at));
-    at = end + 1;
-    if (tokens.empty()) continue;
+  return forEachTokenLine(bindingsText, [&](int line, const std::vector<std::string_view>& tokens) {
     const std::string where = std::string(bindingsFile) + ":" + std::to_string(line) + ": ";
     std::optional<long> fields[4];
     for (std::size_t i = 0; i < 4 && i < tokens.size(); ++i) fields[i] = parseInteger(tokens[i]);
@@ -401,8 +404,8 @@ std::string checkUniformBindings(const CompiledRecord& record, std::string_view 
              std::to_string(record.parameterLines[p]) + ") has only " +
              std::to_string(record.content.componentCounts[p]);
     }
-  }
-  return {};
+    return std::string();
+  });
 }
 
 std::string formatRecordSource(const RecordContent& content, std::span<const std::string_view> names) {
