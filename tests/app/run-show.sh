@@ -5,7 +5,11 @@
 #   escape-silent  no music.ogg: one warning, the show stays up at beat 0
 #                  until Escape, then ends with status 0
 #   old-gl         a context below OpenGL 4.3: status 1 and one line of reason
-# Needs an X display (the test command provides Xvfb) and xdotool.
+#   letterbox      on a 1920 x 1200 desktop that has no 1280 x 720 mode, the
+#                  picture fills the width with black bars above and below
+# Needs an X display (the test command provides Xvfb) and xdotool; the
+# letterbox case starts its own Xvfb with a window manager (openbox) and reads
+# the screen with ImageMagick, and is skipped (status 77) without them.
 set -uo pipefail
 show=$1
 case_name=$2
@@ -54,6 +58,31 @@ case "$case_name" in
     [ "$status" -eq 1 ] || fail "status $status with OpenGL 3.3"
     [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "expected exactly one line on stderr"
     grep -q "4.3" "$work/stderr" || fail "the reason does not name OpenGL 4.3"
+    ;;
+  letterbox)
+    for tool in xvfb-run openbox import convert; do
+      command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+    xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$show" letterbox-desktop
+    exit $?
+    ;;
+  letterbox-desktop)
+    openbox >/dev/null 2>&1 &
+    sleep 1
+    "$show" 2>"$work/stderr" &
+    pid=$!
+    sleep 6
+    kill -0 "$pid" 2>/dev/null || fail "the show ended early"
+    import -window root "$work/screen.png"
+    kill "$pid"
+    # 1280 x 720 scaled by 1.5 fills 1920 x 1080 from y = 60 to 1140.
+    pixel() { convert "$work/screen.png" -format "%[pixel:p{$1,$2}]" info:; }
+    for point in "960 30" "960 1170" "0 59" "1919 1140"; do
+      [ "$(pixel $point)" = "srgb(0,0,0)" ] || fail "no black bar at $point: $(pixel $point)"
+    done
+    for point in "960 600" "0 60" "1919 1139" "0 1139"; do
+      [ "$(pixel $point)" != "srgb(0,0,0)" ] || fail "no picture at $point"
+    done
     ;;
   *)
     echo "unknown case $case_name" >&2
