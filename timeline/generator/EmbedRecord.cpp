@@ -4,21 +4,15 @@
 //
 //   show-record-embed SOURCE BINDINGS OUT.cpp
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "timeline/RecordSource.h"
+#include "tools/codegen/GeneratorIo.h"
 
 namespace {
 
-bool readFile(const char* path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
+int fail(const std::string& message) { return codegen::fail("show-record-embed", message); }
 
 std::string generate(const timeline::CompiledRecord& record, const char* sourcePath) {
   std::ostringstream out;
@@ -51,30 +45,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string source, bindings;
-  if (!readFile(argv[1], source)) {
-    std::fprintf(stderr, "%s: cannot read the file\n", argv[1]);
-    return 1;
-  }
-  if (!readFile(argv[2], bindings)) {
-    std::fprintf(stderr, "%s: cannot read the file\n", argv[2]);
-    return 1;
-  }
+  if (!codegen::readFile(argv[1], source)) return fail(std::string("cannot read ") + argv[1]);
+  if (!codegen::readFile(argv[2], bindings)) return fail(std::string("cannot read ") + argv[2]);
   const timeline::SourceResult result = timeline::compileRecordSource(source, argv[1]);
-  if (!result.error.empty()) {
-    std::fprintf(stderr, "%s\n", result.error.c_str());
-    return 1;
-  }
+  if (!result.error.empty()) return fail(result.error);
   const std::string fault = timeline::checkUniformBindings(result.record, bindings, argv[2]);
-  if (!fault.empty()) {
-    std::fprintf(stderr, "%s\n", fault.c_str());
-    return 1;
-  }
-  const std::string text = generate(result.record, argv[1]);
-  std::ofstream out(argv[3], std::ios::binary);
-  out << text;
-  if (!out) {
-    std::fprintf(stderr, "%s: cannot write the file\n", argv[3]);
-    return 1;
+  if (!fault.empty()) return fail(fault);
+  if (!codegen::writeFile(argv[3], generate(result.record, argv[1]))) {
+    return fail(std::string("cannot write ") + argv[3]);
   }
   return 0;
 }
