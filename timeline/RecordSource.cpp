@@ -370,7 +370,7 @@ SourceResult compileRecordSource(std::string_view text, std::string_view fileNam
   // loader's own check keeps the two from drifting apart.
   RecordContent decoded;
   const std::string fault =
-      decodeRecord(result.record.bytes, kMainSceneFactory + 1, decoded);
+      decodeRecord(result.record.bytes, kShowFactoryCount, decoded);
   if (!fault.empty()) result.error = std::string(fileName) + ": compiled record is not sound: " + fault;
   return result;
 }

@@ -1,6 +1,5 @@
 #include "timeline/Timeline.h"
 
-
 #include "platform/Process.h"
 
 namespace timeline {

@@ -2,6 +2,7 @@
 // draw), the scene factories, and the per-frame show time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,9 +74,11 @@ class EndMarkerScene : public Scene {
 
 using SceneFactory = std::function<std::unique_ptr<Scene>()>;
 
-// Factory indices the record names scenes by.
+// Factory indices the record names scenes by, and how many the show
+// registers; a record naming another does not load.
 inline constexpr int kEndMarkerFactory = 0;
 inline constexpr int kMainSceneFactory = 1;
+inline constexpr std::size_t kShowFactoryCount = 2;
 
 struct Timeline {
   std::vector<SceneFactory> factories;  // index = registration order

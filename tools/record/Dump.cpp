@@ -8,6 +8,7 @@
 #include "timeline/EmbeddedRecord.h"
 #include "timeline/RecordFormat.h"
 #include "timeline/RecordSource.h"
+#include "timeline/Timeline.h"
 #include "tools/record/Commands.h"
 #include "tools/record/Files.h"
 
@@ -32,7 +33,7 @@ int runDump(int argc, char** argv) {
   if (std::ranges::equal(bytes, embedded)) names = timeline::embeddedParameterNames();
 
   timeline::RecordContent content;
-  const std::string fault = timeline::decodeRecord(bytes, kShowFactoryCount, content);
+  const std::string fault = timeline::decodeRecord(bytes, timeline::kShowFactoryCount, content);
   if (!fault.empty()) {
     std::fprintf(stderr, "%s: %s\n", origin, fault.c_str());
     return 1;

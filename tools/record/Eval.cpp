@@ -113,7 +113,7 @@ int runEval(int argc, char** argv) {
   // Plain scenes for both factories: evaluation never draws, and the end
   // marker would end the process.
   timeline::Timeline show;
-  for (std::size_t i = 0; i < kShowFactoryCount; ++i) {
+  for (std::size_t i = 0; i < timeline::kShowFactoryCount; ++i) {
     timeline::registerSceneFactory(show, [] { return std::make_unique<timeline::Scene>(); });
   }
   timeline::ParameterStore store;
