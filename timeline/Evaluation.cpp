@@ -47,18 +47,9 @@ Scene* findActiveScene(const Timeline& timeline, float t) {
 void applyTrack(const Track& track, int32_t blendMode, float localTime, int32_t interpolation,
                 ParameterStore& store) {
   const ParameterInfo& info = store.parameterInfo(track.parameter);
-  // Components are written one by one as they are evaluated, so a frame
-  // allocates nothing.
-  if (track.keys.empty()) {
-    for (int32_t c = 0; c < info.componentCount; ++c) {
-      blend(store.valueAt(info.base + c), info.defaults[static_cast<std::size_t>(c)], blendMode);
-    }
-    return;
-  }
-  const TrackSegment segment = locateSegment(track, localTime, interpolation);
-  for (int32_t c = 0; c < info.componentCount; ++c) {
-    blend(store.valueAt(info.base + c), evaluateSegment(track, segment, localTime, c), blendMode);
-  }
+  evaluateComponents(track, localTime, interpolation, info, [&](int32_t c, float value) {
+    blend(store.valueAt(info.base + c), value, blendMode);
+  });
 }
 
 void evaluateTimeline(Timeline& timeline, ParameterStore& store, float t) {

@@ -179,12 +179,9 @@ float evaluateSegment(const Track& track, const TrackSegment& s, float x, int32_
 
 std::vector<float> evaluateTrack(const Track& track, float x, int32_t kind, const ParameterStore& store) {
   const ParameterInfo& info = store.parameterInfo(track.parameter);
-  if (track.keys.empty()) return info.defaults;
   std::vector<float> result(static_cast<std::size_t>(info.componentCount));
-  const TrackSegment segment = locateSegment(track, x, kind);
-  for (int32_t c = 0; c < info.componentCount; ++c) {
-    result[static_cast<std::size_t>(c)] = evaluateSegment(track, segment, x, c);
-  }
+  evaluateComponents(track, x, kind, info,
+                     [&](int32_t c, float value) { result[static_cast<std::size_t>(c)] = value; });
   return result;
 }
 

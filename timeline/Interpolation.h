@@ -2,6 +2,7 @@
 // samples. Everything here is a pure function of its arguments.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,20 @@ TrackSegment locateSegment(const Track& track, float x, int32_t kind);
 // One component of a track with at least one key, evaluated on a segment
 // located at the same `x`.
 float evaluateSegment(const Track& track, const TrackSegment& segment, float x, int32_t component);
+
+// Evaluates every component of the track's parameter (`info`) at local time
+// `x` under interpolation `kind` and hands each to `take(component, value)`; a
+// track without keys gives the parameter's defaults. Allocates nothing, so the
+// per-frame evaluation writes straight into the store.
+template <typename Take>
+void evaluateComponents(const Track& track, float x, int32_t kind, const ParameterInfo& info, Take take) {
+  if (track.keys.empty()) {
+    for (int32_t c = 0; c < info.componentCount; ++c) take(c, info.defaults[static_cast<std::size_t>(c)]);
+    return;
+  }
+  const TrackSegment segment = locateSegment(track, x, kind);
+  for (int32_t c = 0; c < info.componentCount; ++c) take(c, evaluateSegment(track, segment, x, c));
+}
 
 // The track's parameter components at local time `x` under interpolation
 // `kind`; a track without keys yields its parameter's defaults.
