@@ -289,18 +289,6 @@ std::string decodeRecord(std::span<const std::uint8_t> record, std::size_t facto
   return {};
 }
 
-std::size_t wordStreamLength(const RecordContent& content) {
-  std::size_t length = 3 + content.scenes.size() + content.componentCounts.size() +
-                       3 * content.clips.size() + content.scenes.size();
-  for (const RecordClip& clip : content.clips) {
-    length += 2 * clip.tracks.size();
-    if (clip.interpolation != kHermiteInterpolation) continue;
-    for (const RecordTrack& track : clip.tracks) length += track.keys.size();
-  }
-  for (const RecordScene& scene : content.scenes) length += 2 * scene.settings.size();
-  return length;
-}
-
 std::vector<std::uint8_t> encodeRecord(const RecordContent& content) {
   std::vector<std::uint8_t> bytes(kFloatStreamOffset, 0);
   std::size_t offset = 0;

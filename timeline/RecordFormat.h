@@ -71,10 +71,6 @@ struct RecordContent {
 std::string decodeRecord(std::span<const std::uint8_t> record, std::size_t factoryCount,
                          RecordContent& out);
 
-// Number of uint16 entries from offset 0 (counts included) that `content`
-// needs; the stream fits while this is at most kFloatStreamOffset / 2.
-std::size_t wordStreamLength(const RecordContent& content);
-
 // Writes the record. Uses the stored deltas (startDelta, duration, timeDelta)
 // and ignores the accumulated fields. The caller keeps every count within
 // uint16 and the word stream within its 4096 bytes.
