@@ -1,6 +1,5 @@
-// Runs `show-record eval` on records written here byte by byte, apart from
-// the show's own record writer, and compares its lines with values worked out
-// by hand.
+// Runs `show-record eval` on records written by the record tests' own writer,
+// apart from the show's, and compares its lines with values worked out by hand.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -8,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -16,6 +14,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/timeline/RecordTestSupport.h"
 
 namespace {
 
@@ -38,10 +38,7 @@ struct ClipSpec {
   std::vector<TrackSpec> tracks;
 };
 
-struct SceneSpec {
-  uint16_t factory;
-  std::vector<std::pair<uint16_t, uint16_t>> settings;
-};
+using SceneSpec = timeline::test::BuiltScene;
 
 struct RecordSpec {
   std::vector<SceneSpec> scenes;
@@ -49,63 +46,26 @@ struct RecordSpec {
   std::vector<std::vector<float>> defaults;
 };
 
-void putWord(std::vector<uint8_t>& bytes, std::size_t& offset, uint16_t value) {
-  bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-  offset += 2;
-}
-
-void putFloat(std::vector<uint8_t>& bytes, float value) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(bits >> (8 * b)));
-}
-
+// Key times here are beats from the clip's start; the record tests' writer
+// takes the deltas the record stores.
 std::vector<uint8_t> encode(const RecordSpec& spec) {
-  std::vector<uint8_t> bytes(4096, 0);
-  std::size_t at = 0;
-  const auto count = [](std::size_t n) { return static_cast<uint16_t>(n); };
-  putWord(bytes, at, count(spec.scenes.size()));
-  putWord(bytes, at, count(spec.clips.size()));
-  putWord(bytes, at, count(spec.defaults.size()));
-  for (const SceneSpec& scene : spec.scenes) putWord(bytes, at, scene.factory);
-  for (const auto& defaults : spec.defaults) putWord(bytes, at, count(defaults.size()));
-  for (const ClipSpec& clip : spec.clips) putWord(bytes, at, clip.blendMode);
-  for (const ClipSpec& clip : spec.clips) putWord(bytes, at, clip.interpolation);
-  for (const ClipSpec& clip : spec.clips) putWord(bytes, at, count(clip.tracks.size()));
-  for (const ClipSpec& clip : spec.clips)
-    for (const TrackSpec& track : clip.tracks) putWord(bytes, at, track.parameter);
-  for (const ClipSpec& clip : spec.clips)
-    for (const TrackSpec& track : clip.tracks) putWord(bytes, at, count(track.keys.size()));
+  timeline::test::RecordBuilder record;
+  record.scenes = spec.scenes;
   for (const ClipSpec& clip : spec.clips) {
-    if (clip.interpolation != 4) continue;
-    for (const TrackSpec& track : clip.tracks)
-      for (const KeySpec& key : track.keys) putWord(bytes, at, key.flags);
-  }
-  for (const SceneSpec& scene : spec.scenes) putWord(bytes, at, count(scene.settings.size()));
-  for (const SceneSpec& scene : spec.scenes)
-    for (const auto& setting : scene.settings) putWord(bytes, at, setting.first);
-  for (const SceneSpec& scene : spec.scenes)
-    for (const auto& setting : scene.settings) putWord(bytes, at, setting.second);
-
-  for (const ClipSpec& clip : spec.clips) putFloat(bytes, clip.startDelta);
-  for (const ClipSpec& clip : spec.clips) putFloat(bytes, clip.duration);
-  for (const ClipSpec& clip : spec.clips) {
+    timeline::test::BuiltClip& built = record.clips.emplace_back(
+        timeline::test::clip(clip.startDelta, clip.duration, clip.blendMode, clip.interpolation));
     for (const TrackSpec& track : clip.tracks) {
+      timeline::test::BuiltTrack& builtTrack = built.tracks.emplace_back();
+      builtTrack.parameter = track.parameter;
       float previous = 0.0f;
       for (const KeySpec& key : track.keys) {
-        putFloat(bytes, key.time - previous);
+        builtTrack.keys.push_back({key.time - previous, key.flags, key.values});
         previous = key.time;
       }
     }
   }
-  for (const ClipSpec& clip : spec.clips)
-    for (const TrackSpec& track : clip.tracks)
-      for (const KeySpec& key : track.keys)
-        for (float value : key.values) putFloat(bytes, value);
-  for (const auto& defaults : spec.defaults)
-    for (float value : defaults) putFloat(bytes, value);
-  return bytes;
+  record.parameters = spec.defaults;
+  return record.bytes();
 }
 
 // Value slots: 0 remap, 1 step target, 2-3 a 2-vector, 4 cosine, 5 Catmull-Rom
