@@ -5,6 +5,7 @@
 // and reads its position. Every operation may be called from either thread.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -54,6 +55,45 @@ class AudioNoticeQueue {
 struct AudioBuffer {
   const int16_t* samples = nullptr;
   uint32_t frames = 0;
+};
+
+// The buffers a device holds, oldest first, played one after another without
+// a gap. Not synchronised: the device guards it with its own lock.
+class AudioBufferQueue {
+ public:
+  void push(const AudioBuffer& buffer) { buffers_.push_back(buffer); }
+
+  // Takes up to `frames` frames of `channels` samples from the oldest buffers,
+  // handing each run to play(samples, frames), and posts a done notice for
+  // every buffer that finishes. Fewer frames than asked: the queue ran dry.
+  template <typename Play>
+  uint32_t take(uint32_t frames, uint32_t channels, AudioNoticeQueue& notices, Play&& play) {
+    uint32_t taken = 0;
+    while (taken < frames && !buffers_.empty()) {
+      const AudioBuffer& front = buffers_.front();
+      const uint32_t count = std::min(frames - taken, front.frames - frontTaken_);
+      play(front.samples + static_cast<std::size_t>(frontTaken_) * channels, count);
+      taken += count;
+      frontTaken_ += count;
+      if (frontTaken_ == front.frames) {
+        buffers_.pop_front();
+        frontTaken_ = 0;
+        notices.post(AudioNotice::BufferDone);
+      }
+    }
+    return taken;
+  }
+
+  // Drops every buffer; each still gets its done notice.
+  void drop(AudioNoticeQueue& notices) {
+    for (std::size_t i = 0; i < buffers_.size(); ++i) notices.post(AudioNotice::BufferDone);
+    buffers_.clear();
+    frontTaken_ = 0;
+  }
+
+ private:
+  std::deque<AudioBuffer> buffers_;
+  uint32_t frontTaken_ = 0;  // frames of the oldest buffer already taken
 };
 
 class AudioDevice {

@@ -1,7 +1,5 @@
 #include "platform/FakeAudioDevice.h"
 
-#include <algorithm>
-
 namespace platform {
 
 bool FakeAudioDevice::open(const WaveFormat& format, AudioNoticeQueue& notices) {
@@ -17,9 +15,7 @@ bool FakeAudioDevice::open(const WaveFormat& format, AudioNoticeQueue& notices) 
 void FakeAudioDevice::reset() {
   std::lock_guard lock(mutex_);
   if (!open_) return;
-  for (std::size_t i = 0; i < queue_.size(); ++i) notices_->post(AudioNotice::BufferDone);
-  queue_.clear();
-  frontPlayed_ = 0;
+  queue_.drop(*notices_);
   position_ = 0;
   changed_.notify_all();
 }
@@ -27,7 +23,7 @@ void FakeAudioDevice::reset() {
 void FakeAudioDevice::write(const AudioBuffer& buffer) {
   std::lock_guard lock(mutex_);
   if (!open_) return;
-  queue_.push_back(buffer);
+  queue_.push(buffer);
   writes_.push_back(buffer);
   changed_.notify_all();
 }
@@ -52,8 +48,7 @@ uint32_t FakeAudioDevice::position() {
 void FakeAudioDevice::close() {
   std::lock_guard lock(mutex_);
   if (!open_) return;
-  for (std::size_t i = 0; i < queue_.size(); ++i) notices_->post(AudioNotice::BufferDone);
-  queue_.clear();
+  queue_.drop(*notices_);
   open_ = false;
   closed_ = true;
   if (options_.postsCloseNotice) {
@@ -68,20 +63,9 @@ uint32_t FakeAudioDevice::advance(uint32_t frames) {
   std::lock_guard lock(mutex_);
   if (!open_ || paused_) return 0;
   const uint32_t channels = format_->channels;
-  uint32_t played = 0;
-  while (played < frames && !queue_.empty()) {
-    const AudioBuffer& front = queue_.front();
-    const uint32_t take = std::min(frames - played, front.frames - frontPlayed_);
-    const int16_t* from = front.samples + static_cast<std::size_t>(frontPlayed_) * channels;
-    heard_.insert(heard_.end(), from, from + static_cast<std::size_t>(take) * channels);
-    frontPlayed_ += take;
-    played += take;
-    if (frontPlayed_ == front.frames) {
-      queue_.pop_front();
-      frontPlayed_ = 0;
-      notices_->post(AudioNotice::BufferDone);
-    }
-  }
+  const uint32_t played = queue_.take(frames, channels, *notices_, [&](const int16_t* from, uint32_t count) {
+    heard_.insert(heard_.end(), from, from + static_cast<std::size_t>(count) * channels);
+  });
   position_ += played;
   return played;
 }

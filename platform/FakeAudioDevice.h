@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -61,8 +60,7 @@ class FakeAudioDevice final : public AudioDevice {
   bool paused_ = false;
   bool closed_ = false;
   bool closeNoticeHeld_ = false;
-  std::deque<AudioBuffer> queue_;
-  uint32_t frontPlayed_ = 0;  // frames of queue_.front() already played
+  AudioBufferQueue queue_;
   uint32_t position_ = 0;
   std::vector<AudioBuffer> writes_;
   std::vector<int16_t> heard_;

@@ -4,9 +4,7 @@
 // AudioDeviceClock, fed by the callback and the performance counter.
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
 
@@ -60,7 +58,7 @@ class SdlAudioDevice final : public AudioDevice {
     std::lock_guard lifecycle(lifecycleMutex_);
     if (device_ == 0) return;
     SDL_LockAudioDevice(device_);
-    dropQueue();
+    queue_.drop(*notices_);
     clock_->reset();
     SDL_UnlockAudioDevice(device_);
   }
@@ -69,7 +67,7 @@ class SdlAudioDevice final : public AudioDevice {
     std::lock_guard lifecycle(lifecycleMutex_);
     if (device_ == 0 || buffer.frames == 0) return;
     SDL_LockAudioDevice(device_);
-    queue_.push_back(buffer);
+    queue_.push(buffer);
     SDL_UnlockAudioDevice(device_);
   }
 
@@ -102,7 +100,7 @@ class SdlAudioDevice final : public AudioDevice {
     // Returns once SDL's thread has left the callback for good.
     SDL_CloseAudioDevice(device_);
     device_ = 0;
-    dropQueue();
+    queue_.drop(*notices_);
     notices_->post(AudioNotice::Closed);
   }
 
@@ -114,30 +112,16 @@ class SdlAudioDevice final : public AudioDevice {
   // Runs on SDL's audio thread with the device locked.
   void fill(Uint8* stream, uint32_t length) {
     const uint32_t frames = length / frameBytes_;
-    uint32_t copied = 0;
-    while (copied < frames && !queue_.empty()) {
-      const AudioBuffer& front = queue_.front();
-      const uint32_t take = std::min(frames - copied, front.frames - frontTaken_);
-      std::memcpy(stream + static_cast<std::size_t>(copied) * frameBytes_,
-                  reinterpret_cast<const Uint8*>(front.samples) + static_cast<std::size_t>(frontTaken_) * frameBytes_,
-                  static_cast<std::size_t>(take) * frameBytes_);
-      copied += take;
-      frontTaken_ += take;
-      if (frontTaken_ == front.frames) {
-        queue_.pop_front();
-        frontTaken_ = 0;
-        notices_->post(AudioNotice::BufferDone);
-      }
-    }
+    const uint32_t channels = frameBytes_ / 2;
+    Uint8* to = stream;
+    const uint32_t copied = queue_.take(frames, channels, *notices_,
+                                        [&](const int16_t* from, uint32_t count) {
+                                          const std::size_t bytes = static_cast<std::size_t>(count) * frameBytes_;
+                                          std::memcpy(to, from, bytes);
+                                          to += bytes;
+                                        });
     std::memset(stream + static_cast<std::size_t>(copied) * frameBytes_, 0, length - copied * frameBytes_);
     clock_->callback(SDL_GetPerformanceCounter(), copied, frames);
-  }
-
-  // Caller holds the device lock, or SDL's thread is gone.
-  void dropQueue() {
-    for (std::size_t i = 0; i < queue_.size(); ++i) notices_->post(AudioNotice::BufferDone);
-    queue_.clear();
-    frontTaken_ = 0;
   }
 
   const bool subsystemReady_;
@@ -147,8 +131,7 @@ class SdlAudioDevice final : public AudioDevice {
   AudioNoticeQueue* notices_ = nullptr;
   uint32_t frameBytes_ = 4;
   // Guarded by SDL's device lock.
-  std::deque<AudioBuffer> queue_;
-  uint32_t frontTaken_ = 0;
+  AudioBufferQueue queue_;
   std::optional<AudioDeviceClock> clock_;
 };
 
