@@ -40,7 +40,8 @@ struct MusicPlayer::Shared {
   std::shared_ptr<platform::AudioDevice> device;
   // Set by the main thread, seen and cleared by the audio thread.
   std::atomic<bool> stopRequest{false};
-  // Written by the audio thread (Starting -> Ready or Failed -> Ended), read anywhere.
+  // Starting from start(); then the audio thread's Ready and Ended, or Ended
+  // alone when no device opened. Read anywhere.
   std::atomic<Phase> phase{Phase::Idle};
   std::mutex phaseMutex;
   std::condition_variable phaseChanged;
@@ -66,7 +67,6 @@ void MusicPlayer::Shared::run() {
   if (!device || !device->open(waveFormatFor(music.channels), notices)) {
     warn("no audio device takes " + std::to_string(music.channels) +
          "-channel 16-bit PCM at 44100 Hz; the show runs silent at beat 0");
-    setPhase(Phase::Failed);
     setPhase(Phase::Ended);
     return;
   }

@@ -64,15 +64,14 @@ class MusicPlayer {
     Idle,      // no thread
     Starting,  // the thread is opening and filling the device
     Ready,     // open, filled and paused (or playing)
-    Failed,    // the device could not be opened; the thread is ending
-    Ended,     // the thread has returned
+    Ended,     // the thread has returned (at once when no device opened)
   };
   Phase phase() const;
 
+ private:
   // Waits until the phase is no longer `Starting`.
   Phase waitWhileStarting(std::chrono::milliseconds timeout) const;
 
- private:
   struct Shared;
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
