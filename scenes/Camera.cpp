@@ -3,13 +3,6 @@
 #include "scenes/VectorMath.h"
 #include "timeline/Interpolation.h"
 
-// The shake inputs are rounded to float after every product and sum.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
-
 namespace scenes {
 
 namespace {

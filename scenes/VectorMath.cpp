@@ -3,15 +3,6 @@
 #include <cmath>
 #include <cstddef>
 
-// Each result is rounded to float once; keep the compiler from fusing the
-// products and sums in between. GCC's block vectoriser emits fused add-subs
-// even with contraction off, so it is off here too.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off", "no-tree-slp-vectorize")
-#endif
-
 namespace scenes {
 
 namespace {

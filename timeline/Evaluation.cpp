@@ -4,13 +4,6 @@
 
 #include "timeline/Interpolation.h"
 
-// The remapped time is rounded once; no fused multiply-add.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
-
 namespace timeline {
 
 namespace {

@@ -3,14 +3,6 @@
 #include <cmath>
 #include <cstddef>
 
-// Results must not depend on the compiler fusing multiply-adds (it would with
-// FMA available): the roundings to float below are part of the output.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
-
 namespace timeline {
 
 namespace {
