@@ -7,9 +7,9 @@
 #include <string>
 
 #include "gpu/ProgramTable.h"
-#include "gpu/embed/GpuTables.h"
 #include "shaders/ShaderSources.h"
-#include "shaders/embed/ShaderEmbedding.h"
+#include "tools/codegen/GpuTables.h"
+#include "tools/codegen/ShaderEmbedding.h"
 
 namespace {
 

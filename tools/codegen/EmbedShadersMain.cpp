@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shaders/embed/ShaderEmbedding.h"
 #include "tools/codegen/GeneratorIo.h"
+#include "tools/codegen/ShaderEmbedding.h"
 
 namespace {
 

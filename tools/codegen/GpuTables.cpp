@@ -1,4 +1,4 @@
-#include "gpu/embed/GpuTables.h"
+#include "tools/codegen/GpuTables.h"
 
 #include <array>
 #include <charconv>

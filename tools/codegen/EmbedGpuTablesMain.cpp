@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "gpu/embed/GpuTables.h"
 #include "tools/codegen/GeneratorIo.h"
+#include "tools/codegen/GpuTables.h"
 
 namespace {
 

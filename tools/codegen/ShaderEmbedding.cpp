@@ -1,4 +1,4 @@
-#include "shaders/embed/ShaderEmbedding.h"
+#include "tools/codegen/ShaderEmbedding.h"
 
 #include <algorithm>
 #include <array>
