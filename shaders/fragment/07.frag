@@ -1,0 +1,16 @@
+#pragma library compact-header gaussian-blur
+// Separable Gaussian blur, one direction per pass: programs 7 to 13 share
+// this text, the scene setting the vertical direction on every second one.
+layout(binding = 0) uniform sampler2D image;
+layout(location = 2) uniform vec2 direction = vec2(1.0, 0.0);
+layout(location = 700) uniform float radius = 12.0;
+layout(location = 1000) uniform vec2 inverseResolution;
+layout(location = 1002) uniform float scale = 1.0;
+layout(location = 0) in vec2 texCoord;
+layout(location = 0) out vec4 colour;
+
+void main() {
+  int n = gaussianTapsPerSide(radius, inverseResolution.y, scale);
+  colour = gaussianBlur(image, texCoord, direction * inverseResolution, n);
+  if (isBad(colour)) colour = vec4(0.0, 0.0, 0.0, 1.0);
+}

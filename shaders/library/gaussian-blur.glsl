@@ -1,0 +1,22 @@
+// Separable Gaussian blur along one direction, sigma a third of the reach.
+
+// Taps on each side for a radius given in texels of a 720-line picture:
+// inverseHeight is 1 / the target's height, scale the target's size divisor,
+// so the reach is the same share of the screen at every scale.
+int gaussianTapsPerSide(float radius, float inverseHeight, float scale) {
+  return int(radius * 720.0 * inverseHeight / scale);
+}
+
+// Weighted mean of 2n + 1 level-0 taps spaced texelStep apart (in uv) around
+// uv; alpha is 1.
+vec4 gaussianBlur(sampler2D image, vec2 uv, vec2 texelStep, int n) {
+  float sigma = float(n) / 3.0;
+  vec3 sum = vec3(0.0);
+  float weightSum = 0.0;
+  for (int i = -n; i <= n; ++i) {
+    float weight = exp(-float(i * i) / (2.0 * sigma * sigma));
+    sum += textureLod(image, uv + texelStep * float(i), 0.0).rgb * weight;
+    weightSum += weight;
+  }
+  return vec4(sum / weightSum, 1.0);
+}
