@@ -2,8 +2,11 @@
 // here until the process ends.
 #pragma once
 
+#include <GL/gl.h>
+
 #include "gpu/PassNode.h"
 #include "gpu/ProgramLibrary.h"
+#include "scenes/MainScene.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
 
@@ -15,7 +18,11 @@ struct DemoContext {
   // The 37 programs, their active locations and the shared images; built once
   // the fonts exist. Render graphs keep a reference to `passes`.
   gpu::ProgramLibrary programs{gpu::showProgramSet()};
-  gpu::PassContext passes{programs, parameters};
+  // The caption layers (one 2D array texture); 0 until they are built.
+  GLuint captionTextureArray = 0;
+  gpu::PassContext passes{programs, parameters, &timeline.frameCounter, &captionTextureArray};
+  // The main scenes' graphs and the reflection probes.
+  scenes::SceneResources scene{passes, timeline, parameters, {}, nullptr, nullptr};
 };
 
 // The show's context, made on first use and never destroyed. Subsystems get

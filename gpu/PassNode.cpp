@@ -1,5 +1,7 @@
 #include "gpu/PassNode.h"
 
+#include <GL/glu.h>
+
 #include <cmath>
 
 #include "platform/GlEntryPoints.h"
@@ -11,6 +13,18 @@ int scaledSize(int full, float scale) {
 }
 
 void drawFullscreenRect() { glRecti(-3, -1, 1, 3); }
+
+std::array<float, 16> perspectiveMatrix(double fieldOfViewDegrees, double aspect, double nearPlane,
+                                        double farPlane) {
+  std::array<float, 16> m{};
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  gluPerspective(fieldOfViewDegrees, aspect, nearPlane, farPlane);
+  glGetFloatv(GL_PROJECTION_MATRIX, m.data());
+  glPopMatrix();
+  return m;
+}
 
 PassNode::PassNode(int width, int height, float scale, int outputCount, bool mipmaps)
     : width_(width), height_(height), mipmaps_(mipmaps), scale_(scale) {

@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,7 +23,20 @@ namespace gpu {
 struct PassContext {
   ProgramLibrary& programs;
   const timeline::ParameterStore& parameters;
+  // Frames completed and the caption texture array, where the owner has them;
+  // passes read 0 for either when they are absent.
+  const uint32_t* frameCounter = nullptr;
+  const GLuint* captionArray = nullptr;
+
+  uint32_t frames() const { return frameCounter != nullptr ? *frameCounter : 0; }
+  GLuint captions() const { return captionArray != nullptr ? *captionArray : 0; }
 };
+
+// The projection matrix of gluPerspective (column-major, as the GL returns
+// it), read back from the projection stack. The matrix mode is left at
+// GL_PROJECTION.
+std::array<float, 16> perspectiveMatrix(double fieldOfViewDegrees, double aspect, double nearPlane,
+                                        double farPlane);
 
 // full / scale rounded to the nearest integer, ties to even (720 / 32 = 22.5
 // gives 22).

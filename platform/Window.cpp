@@ -173,7 +173,7 @@ void openShowWindow(const WindowOptions& options) {
   int drawableWidth = 0;
   int drawableHeight = 0;
   SDL_GL_GetDrawableSize(showWindow, &drawableWidth, &drawableHeight);
-  if (drawableWidth != kScreenWidth || drawableHeight != kScreenHeight) createOffscreenPicture();
+  if (options.offscreen || drawableWidth != kScreenWidth || drawableHeight != kScreenHeight) createOffscreenPicture();
   if (!options.hidden) SDL_ShowWindow(showWindow);
 }
 

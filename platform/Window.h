@@ -19,6 +19,9 @@ inline constexpr const char* kWindowTitle = "watched best in VOVAVI";
 struct WindowOptions {
   // A hidden, windowed 1280 x 720 window: the same context, for tests.
   bool hidden = false;
+  // Draw the picture into the offscreen framebuffer even where the window's
+  // back buffer could hold it, so it can be read back whole (frame capture).
+  bool offscreen = false;
 };
 
 // Opens the window, creates a double-buffered RGBA context with a depth buffer

@@ -1,10 +1,23 @@
-// The ray-marched world: the scene that draws the show.
+// The ray-marched world: the scene that draws the show. Its two render graphs
+// are shared by every main scene: the march graph draws the lit world in four
+// passes of the scene's ray-march program, the post graph adds particles,
+// feedback and the post-processing chain and writes the screen.
 #pragma once
 
-#include <cstdint>
+#include <GL/gl.h>
 
+#include <cstdint>
+#include <memory>
+
+#include "gpu/PassNode.h"
+#include "gpu/RenderGraph.h"
+#include "scenes/ReflectionProbe.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
+
+namespace gpu {
+class ParticlePass;
+}
 
 namespace scenes {
 
@@ -13,22 +26,65 @@ inline constexpr int32_t kProbeIndexSetting = 1;
 inline constexpr int32_t kMarchProgramSetting = 3;
 inline constexpr int32_t kParticleProgramSetting = 4;
 
+// The record's value for "no program" in a 16-bit setting.
+inline constexpr int32_t kNoProgram = 65535;
+
+// Nodes the scene addresses after building the graphs.
+inline constexpr int kPostParticleNode = 1;
+inline constexpr int kPostFeedbackNode = 2;
+inline constexpr int kPostSpectralNode = 5;
+inline constexpr int kPostCompositeNode = 15;
+inline constexpr int kMarchCoarseNode = 1;
+inline constexpr int kMarchPrimaryNode = 2;
+inline constexpr int kMarchReflectionNode = 5;
+inline constexpr int kMarchPyramidNode = 7;
+inline constexpr int kMarchFinalNode = 8;
+inline constexpr int kMarchPassNodes[4] = {kMarchCoarseNode, kMarchPrimaryNode, kMarchReflectionNode,
+                                           kMarchFinalNode};
+
+// Uniform locations the scene writes itself.
+inline constexpr GLint kMarchTimeLocation = 0;
+inline constexpr GLint kProbePositionLocation = 52;
+inline constexpr GLint kBlurDirectionLocation = 2;
+
+// What the main scenes share and the show's context owns: the graphs, the
+// probes and what the passes read.
+struct SceneResources {
+  gpu::PassContext& passes;
+  timeline::Timeline& timeline;
+  timeline::ParameterStore& parameters;
+  ProbeSet probes;
+  std::unique_ptr<gpu::RenderGraph> postGraph;
+  std::unique_ptr<gpu::RenderGraph> marchGraph;
+};
+
+// The graphs at the current screen size, with their nodes and edges.
+std::unique_ptr<gpu::RenderGraph> buildPostGraph(gpu::PassContext& passes);
+std::unique_ptr<gpu::RenderGraph> buildMarchGraph(gpu::PassContext& passes);
+
 class MainScene : public timeline::Scene {
  public:
-  // The scene reads and rewrites the camera slots of `parameters` and reads the
-  // timeline time of `show` (the camera shake follows it).
-  MainScene(timeline::ParameterStore& parameters, const timeline::Timeline& show)
-      : parameters_(parameters), show_(show) {}
+  explicit MainScene(SceneResources& resources) : resources_(resources) {}
 
+  // Reads the march program setting and builds whichever graph is missing.
   void init() override;
+  // The particle simulation starts over with the scene's update program.
+  void enter() override;
+  // Camera update, the world into the post graph's entry, the post graph to
+  // the screen framebuffer.
   void render(float localTime, float showTime) override;
+  // The world through the march graph into the framebuffer bound now.
+  void renderView(float localTime, float showTime, bool capture) override;
 
   // Program index of the ray-march program; -1 until `init` reads it.
   int32_t marchProgram = -1;
 
+  gpu::ParticlePass& particlePass() const;
+
  private:
-  timeline::ParameterStore& parameters_;
-  const timeline::Timeline& show_;
+  bool hasMarchProgram() const;
+
+  SceneResources& resources_;
 };
 
 }  // namespace scenes

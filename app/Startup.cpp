@@ -1,0 +1,96 @@
+#include "app/Startup.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "gpu/ProgramTable.h"
+#include "platform/Process.h"
+#include "platform/Window.h"
+#include "scenes/MainScene.h"
+#include "scenes/ReflectionProbe.h"
+#include "timeline/EmbeddedRecord.h"
+#include "timeline/Record.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kWarmUpRenders = 6;
+constexpr uint32_t kCaptionCount = 3;
+// Programs the march graph runs besides the scenes' ray-march programs:
+// bright-pixel clamp, pyramid level and resolve, occlusion and upsampling.
+constexpr int kMarchGraphPrograms[] = {3, 14, 15, 21, 22};
+
+void registerSceneFactories(DemoContext& context) {
+  timeline::registerSceneFactory(context.timeline, [] { return std::make_unique<timeline::EndMarkerScene>(); });
+  timeline::registerSceneFactory(context.timeline,
+                                 [&context] { return std::make_unique<scenes::MainScene>(context.scene); });
+}
+
+void loadShowTimeline(DemoContext& context) {
+  try {
+    timeline::loadTimeline(timeline::embeddedRecord(), context.timeline, context.parameters);
+  } catch (const timeline::RecordError& error) {
+    platform::fatalError(std::string("the embedded timeline record is corrupt: ") + error.what());
+  }
+  // Every uniform binding must read parameters the record defines.
+  const std::string outside = context.programs.firstBindingOutside(context.parameters);
+  if (!outside.empty()) {
+    platform::fatalError("the embedded timeline record lacks the parameters of uniform binding " + outside);
+  }
+}
+
+void buildMarchGraphPrograms(DemoContext& context) {
+  std::set<int> wanted(std::begin(kMarchGraphPrograms), std::end(kMarchGraphPrograms));
+  for (timeline::Scene* scene : context.timeline.scenes) {
+    if (auto* main = dynamic_cast<scenes::MainScene*>(scene)) {
+      if (main->marchProgram >= 0 && main->marchProgram < gpu::kProgramCount) wanted.insert(main->marchProgram);
+    }
+  }
+  for (int program : wanted) {
+    context.programs.buildProgram(program);
+    context.programs.scanActiveLocations(program);
+  }
+}
+
+}  // namespace
+
+void buildShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options) {
+  registerSceneFactories(context);
+  loadShowTimeline(context);
+  const std::span<const scenes::ProbePlacement> placements = scenes::showProbePlacements();
+  progress.begin(totalStartupSteps(static_cast<uint32_t>(context.timeline.scenes.size()),
+                                   static_cast<uint32_t>(gpu::kProgramCount) + kCaptionCount,
+                                   static_cast<uint32_t>(placements.size())));
+  for (timeline::Scene* scene : context.timeline.scenes) {
+    scene->init();
+    progress.step();
+  }
+
+  platform::requestAdaptiveSwapInterval();
+
+  const bool everything = options.programs == StartupOptions::Programs::All;
+  if (everything) {
+    context.programs.buildAllPrograms([&progress] { progress.step(); });
+  } else {
+    buildMarchGraphPrograms(context);
+  }
+
+  scenes::ProbeSet& probes = context.scene.probes;
+  scenes::allocateProbe(probes.defaultProbe);
+  probes.place(placements);
+  context.programs.createSharedImages();
+
+  scenes::ProbeContext probeContext{context.programs, context.timeline, context.parameters};
+  probes.allocateAll();
+  probes.buildAllProbes(probeContext, [&progress] { progress.step(); });
+
+  if (!everything) return;
+  for (timeline::Scene* scene : context.timeline.scenes) {
+    for (int i = 0; i < kWarmUpRenders; ++i) scene->render(0.0f, 0.0f);
+    progress.step();
+  }
+}
+
+}  // namespace app

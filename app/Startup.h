@@ -1,0 +1,42 @@
+// Building the show, in its start-up order, behind a progress report: the
+// timeline and scenes, the programs, the probes, the shared images and the
+// warm-up renders. The show and the frame-capture tool both start this way.
+#pragma once
+
+#include <cstdint>
+
+#include "app/DemoContext.h"
+
+namespace app {
+
+// Where start-up reports its steps: the loading screen in the show, a line on
+// stderr in the tools.
+class StartupProgress {
+ public:
+  virtual ~StartupProgress() = default;
+  // Called once the step count is known, before the first step.
+  virtual void begin(uint32_t totalSteps) = 0;
+  // One finished step.
+  virtual void step() = 0;
+};
+
+struct StartupOptions {
+  // Everything, or only what the march graph runs (the world image alone,
+  // before every program text exists); the latter skips the warm-up, which
+  // draws whole frames.
+  enum class Programs { All, MarchGraph };
+  Programs programs = Programs::All;
+};
+
+// Steps of a start-up: one per scene initialised and one per scene warmed
+// up, one per shader program and caption, one per placed probe.
+constexpr uint32_t totalStartupSteps(uint32_t sceneCount, uint32_t programAndCaptionCount, uint32_t probeCount) {
+  return probeCount + programAndCaptionCount + 2 * sceneCount;
+}
+
+// Registers the scene factories and loads the embedded timeline, then builds
+// everything in start-up order. The window and its context exist already. A
+// corrupt record or a binding past its parameters is fatal.
+void buildShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options = {});
+
+}  // namespace app
