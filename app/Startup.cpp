@@ -56,9 +56,17 @@ void buildMarchGraphPrograms(DemoContext& context) {
 
 }  // namespace
 
-void buildShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options) {
+void loadShow(DemoContext& context) {
   registerSceneFactories(context);
   loadShowTimeline(context);
+}
+
+void buildShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options) {
+  loadShow(context);
+  buildLoadedShow(context, progress, options);
+}
+
+void buildLoadedShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options) {
   const std::span<const scenes::ProbePlacement> placements = scenes::showProbePlacements();
   progress.begin(totalStartupSteps(static_cast<uint32_t>(context.timeline.scenes.size()),
                                    static_cast<uint32_t>(gpu::kProgramCount) + kCaptionCount,
@@ -70,11 +78,14 @@ void buildShow(DemoContext& context, StartupProgress& progress, const StartupOpt
 
   platform::requestAdaptiveSwapInterval();
 
-  const bool everything = options.programs == StartupOptions::Programs::All;
+  using Programs = StartupOptions::Programs;
+  const bool everything = options.programs == Programs::All;
   if (everything) {
     context.programs.buildAllPrograms([&progress] { progress.step(); });
-  } else {
+  } else if (options.programs == Programs::MarchGraph) {
     buildMarchGraphPrograms(context);
+  } else {
+    return;
   }
 
   scenes::ProbeSet& probes = context.scene.probes;

@@ -21,10 +21,10 @@ class StartupProgress {
 };
 
 struct StartupOptions {
-  // Everything, or only what the march graph runs (the world image alone,
-  // before every program text exists); the latter skips the warm-up, which
-  // draws whole frames.
-  enum class Programs { All, MarchGraph };
+  // Everything; only what the march graph runs (the world image alone,
+  // before every program text exists); or no program at all (the graphs
+  // alone). The latter two skip the warm-up, which draws whole frames.
+  enum class Programs { All, MarchGraph, None };
   Programs programs = Programs::All;
 };
 
@@ -34,9 +34,15 @@ constexpr uint32_t totalStartupSteps(uint32_t sceneCount, uint32_t programAndCap
   return probeCount + programAndCaptionCount + 2 * sceneCount;
 }
 
-// Registers the scene factories and loads the embedded timeline, then builds
-// everything in start-up order. The window and its context exist already. A
-// corrupt record or a binding past its parameters is fatal.
+// Registers the scene factories and loads the embedded timeline. Needs no
+// OpenGL context. A corrupt record or a binding past its parameters is fatal.
+void loadShow(DemoContext& context);
+
+// Builds everything else in start-up order, reporting each step; the window
+// and its context exist already.
+void buildLoadedShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options = {});
+
+// The whole start-up: `loadShow`, then `buildLoadedShow`.
 void buildShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options = {});
 
 }  // namespace app

@@ -109,6 +109,9 @@ class ProgramPass : public PassNode {
   void execute(float time, int nodeIndex) override;
   void setProgram(int program) override { program_ = program; }
 
+  // Made without a program of its own: the owner sets one before it runs.
+  bool programless = false;
+
   // Written to location 1001 each time the node runs; absent until set.
   void setPassFlag(float value) { passFlag_ = value; }
   std::optional<float> passFlag() const { return passFlag_; }

@@ -25,7 +25,9 @@ int RenderGraph::addProgramPass(int program, float scale, int outputCount, bool 
 }
 
 int RenderGraph::addProgramlessPass(float scale, int outputCount) {
-  return addProgramPass(PROGRAMLESS, scale, outputCount, false);
+  const int index = addProgramPass(PROGRAMLESS, scale, outputCount, false);
+  static_cast<ProgramPass&>(node(index)).programless = true;
+  return index;
 }
 
 int RenderGraph::addNode(std::unique_ptr<PassNode> node) { return add(std::move(node)); }
@@ -44,7 +46,11 @@ void RenderGraph::beginGraph() {
 void RenderGraph::executeGraph(float time) {
   nodes_[0]->endNode();
   const int count = std::min(nodeCount(), kMaxExecutedNodes);
-  for (int i = 1; i < count; ++i) nodes_[static_cast<size_t>(i)]->execute(time, i);
+  for (int i = 1; i < count; ++i) {
+    if (nodeObserver) nodeObserver(i, true);
+    nodes_[static_cast<size_t>(i)]->execute(time, i);
+    if (nodeObserver) nodeObserver(i, false);
+  }
 }
 
 void RenderGraph::resizeGraph() {

@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,9 @@ class RenderGraph {
 
   int width() const { return width_; }
   int height() const { return height_; }
+
+  // Told before (true) and after (false) each node runs; for profiling tools.
+  std::function<void(int node, bool starting)> nodeObserver;
 
  private:
   int add(std::unique_ptr<PassNode> node);

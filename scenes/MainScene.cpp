@@ -120,14 +120,18 @@ void MainScene::enter() {
   particles.markUninitialised();
 }
 
-void MainScene::render(float localTime, float showTime) {
+void MainScene::renderWorld(float localTime, float showTime) {
   updateCamera(resources_.parameters, resources_.timeline.timelineTime);
   gl::BindFramebuffer(GL_FRAMEBUFFER, platform::screenFramebuffer());
   glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  gpu::RenderGraph& post = *resources_.postGraph;
-  post.beginGraph();
+  resources_.postGraph->beginGraph();
   renderView(localTime, showTime, false);
+}
+
+void MainScene::render(float localTime, float showTime) {
+  renderWorld(localTime, showTime);
+  gpu::RenderGraph& post = *resources_.postGraph;
 
   gpu::ProgramLibrary& programs = resources_.passes.programs;
   for (int program : kVerticalBlurPrograms) {

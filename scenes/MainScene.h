@@ -73,6 +73,9 @@ class MainScene : public timeline::Scene {
   // Camera update, the world into the post graph's entry, the post graph to
   // the screen framebuffer.
   void render(float localTime, float showTime) override;
+  // The first half of `render`: camera update, then the world into the post
+  // graph's entry target, which is left begun.
+  void renderWorld(float localTime, float showTime);
   // The world through the march graph into the framebuffer bound now.
   void renderView(float localTime, float showTime, bool capture) override;
 

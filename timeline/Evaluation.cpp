@@ -74,22 +74,32 @@ void evaluateTimeline(Timeline& timeline, ParameterStore& store, float t) {
       timeline.timelineTime = control;
     }
   }
+  if (timeline.afterEvaluation) timeline.afterEvaluation(store);
 }
 
-void runFrame(Timeline& timeline, ParameterStore& store) {
+Scene* prepareFrame(Timeline& timeline, ParameterStore& store) {
   const float t = timeline.showTime;
   Scene* scene = findActiveScene(timeline, t);
   evaluateTimeline(timeline, store, t);
-  if (scene == nullptr) {
-    timeline.activeScene = nullptr;
-    return;
+  if (scene != nullptr) {
+    if (scene != timeline.activeScene) scene->enter();
+    scene->update(sceneLocalTime(*scene, t), t);
   }
-  if (scene != timeline.activeScene) scene->enter();
-  const float local = static_cast<float>(static_cast<double>(t) - scene->start);
-  scene->update(local, t);
+  timeline.activeScene = scene;
+  return scene;
+}
+
+float sceneLocalTime(const Scene& scene, float t) {
+  return static_cast<float>(static_cast<double>(t) - scene.start);
+}
+
+void runFrame(Timeline& timeline, ParameterStore& store) {
+  Scene* scene = prepareFrame(timeline, store);
+  if (scene == nullptr) return;
+  const float t = timeline.showTime;
+  const float local = sceneLocalTime(*scene, t);
   scene->render(local, t);
   scene->postRender(local, t);
-  timeline.activeScene = scene;
 }
 
 }  // namespace timeline

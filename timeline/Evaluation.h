@@ -23,6 +23,14 @@ void evaluateTimeline(Timeline& timeline, ParameterStore& store, float t);
 void applyTrack(const Track& track, int32_t blendMode, float localTime, int32_t interpolation,
                 ParameterStore& store);
 
+// The part of a frame before drawing: picks the scene active at
+// `timeline.showTime`, evaluates the timeline, calls `enter` when the scene
+// changed and `update`. Returns the scene, or nullptr when none is active.
+Scene* prepareFrame(Timeline& timeline, ParameterStore& store);
+
+// Time since the scene's start, in beats.
+float sceneLocalTime(const Scene& scene, float t);
+
 // One frame at `timeline.showTime`: picks the scene, evaluates the timeline,
 // calls `enter` when the scene changed, then `update`, `render` and
 // `postRender` with (time since the scene's start, show time).

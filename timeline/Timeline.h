@@ -10,6 +10,8 @@
 
 namespace timeline {
 
+class ParameterStore;
+
 struct Keyframe {
   float time = 0.0f;  // beats from the clip's start
   int32_t flags = 0;  // tangent flags of the Hermite kind, an 8-bit value
@@ -92,6 +94,10 @@ struct Timeline {
   float timelineTime = 0.0f;
   Scene* activeScene = nullptr;
   uint32_t frameCounter = 0;  // frames completed
+
+  // Runs at the end of every evaluation, after the tracks have written the
+  // store; tools use it to pin parameters. Empty in the show.
+  std::function<void(ParameterStore&)> afterEvaluation;
 };
 
 // Appends a factory; returns its index.

@@ -1,0 +1,240 @@
+// show-capture: renders frames of the show offline to image files.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/DemoContext.h"
+#include "app/Startup.h"
+#include "platform/GlEntryPoints.h"
+#include "platform/Window.h"
+#include "scenes/MainScene.h"
+#include "timeline/EmbeddedRecord.h"
+#include "timeline/Evaluation.h"
+#include "tools/capture/GraphListing.h"
+#include "tools/capture/Images.h"
+#include "tools/capture/Options.h"
+
+namespace {
+
+constexpr int kBadArguments = 2;
+
+int badArguments(const std::string& message) {
+  std::fprintf(stderr, "show-capture: %s\n", message.c_str());
+  return kBadArguments;
+}
+
+// Start-up steps as lines on stderr.
+class ProgressLines : public app::StartupProgress {
+ public:
+  void begin(uint32_t totalSteps) override { total_ = totalSteps; }
+  void step() override { std::fprintf(stderr, "show-capture: start-up step %u of %u\n", ++done_, total_); }
+
+ private:
+  uint32_t total_ = 0;
+  uint32_t done_ = 0;
+};
+
+struct PinnedParameter {
+  int32_t base;
+  std::vector<float> values;
+};
+
+// Resolves every --set against the loaded record's parameter names and sizes.
+bool resolveOverrides(const capture::Options& options, const timeline::ParameterStore& store,
+                      std::vector<PinnedParameter>& pinned, std::string& error) {
+  const std::span<const std::string_view> names = timeline::embeddedParameterNames();
+  for (const capture::Override& override : options.overrides) {
+    int32_t found = -1;
+    for (size_t p = 0; p < names.size(); ++p) {
+      if (names[p] == override.name) found = static_cast<int32_t>(p);
+    }
+    if (found < 0 || found >= store.parameterCount()) {
+      error = "--set: no parameter named '" + override.name + "'";
+      return false;
+    }
+    const timeline::ParameterInfo& info = store.parameterInfo(found);
+    if (static_cast<size_t>(info.componentCount) != override.values.size()) {
+      error = "--set " + override.name + ": the parameter has " + std::to_string(info.componentCount) +
+              " components, " + std::to_string(override.values.size()) + " given";
+      return false;
+    }
+    pinned.push_back({info.base, override.values});
+  }
+  return true;
+}
+
+// GPU timestamps around every node of both graphs, and around the frame.
+class FrameProfile {
+ public:
+  explicit FrameProfile(scenes::SceneResources& scene) {
+    watch(*scene.postGraph, "post");
+    watch(*scene.marchGraph, "march");
+  }
+
+  void startFrame() {
+    marks_.clear();
+    cpuStart_ = std::chrono::steady_clock::now();
+    stamp("frame", -1, true);
+  }
+
+  void endFrame() {
+    stamp("frame", -1, false);
+    glFinish();
+    const double cpu = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cpuStart_).count();
+    std::vector<GLuint64> times(marks_.size());
+    for (size_t i = 0; i < marks_.size(); ++i) gl::GetQueryObjectui64v(marks_[i].query, GL_QUERY_RESULT, &times[i]);
+    for (size_t i = 0; i + 1 < marks_.size(); ++i) {
+      if (!marks_[i].starting || marks_[i].node < 0) continue;
+      for (size_t j = i + 1; j < marks_.size(); ++j) {
+        if (marks_[j].graph == marks_[i].graph && marks_[j].node == marks_[i].node && !marks_[j].starting) {
+          std::printf("profile %s %d gpu=%.3f ms\n", marks_[i].graph, marks_[i].node,
+                      static_cast<double>(times[j] - times[i]) / 1e6);
+          break;
+        }
+      }
+    }
+    std::printf("profile frame gpu=%.3f ms cpu=%.3f ms\n",
+                static_cast<double>(times.back() - times.front()) / 1e6, cpu);
+    std::fflush(stdout);
+    for (const Mark& mark : marks_) gl::DeleteQueries(1, &mark.query);
+    marks_.clear();
+  }
+
+ private:
+  struct Mark {
+    const char* graph;
+    int node;
+    bool starting;
+    GLuint query;
+  };
+
+  void watch(gpu::RenderGraph& graph, const char* name) {
+    graph.nodeObserver = [this, name](int node, bool starting) { stamp(name, node, starting); };
+  }
+
+  void stamp(const char* graph, int node, bool starting) {
+    GLuint query = 0;
+    gl::GenQueries(1, &query);
+    gl::QueryCounter(query, GL_TIMESTAMP);
+    marks_.push_back({graph, node, starting, query});
+  }
+
+  std::vector<Mark> marks_;
+  std::chrono::steady_clock::time_point cpuStart_;
+};
+
+std::string outputPath(const capture::Options& options, float beat, const char* extension) {
+  if (options.beats.size() == 1) return options.out;
+  return (std::filesystem::path(options.out) / capture::beatFileName(beat, extension)).string();
+}
+
+// "NAME.pfm" gives "NAME-alpha.pfm" beside it.
+std::string alphaPath(const std::string& path) {
+  const std::filesystem::path p(path);
+  return (p.parent_path() / (p.stem().string() + "-alpha" + p.extension().string())).string();
+}
+
+bool writeScreen(const std::string& path) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(platform::kScreenWidth) * platform::kScreenHeight * 4);
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, platform::screenFramebuffer());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, platform::kScreenWidth, platform::kScreenHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return capture::writePng(path, platform::kScreenWidth, platform::kScreenHeight, rgba);
+}
+
+bool writeWorld(gpu::RenderGraph& post, const std::string& path) {
+  const GLuint texture = post.node(0).output(0);
+  GLint width = 0, height = 0;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  std::vector<float> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return capture::writePfmPair(path, alphaPath(path), width, height, rgba);
+}
+
+// One frame as the show's frame loop draws it; in world mode only the world
+// image into the post graph's entry target.
+void renderFrame(app::DemoContext& context, float beat, bool worldOnly) {
+  timeline::Timeline& show = context.timeline;
+  show.showTime = beat;
+  show.timelineTime = beat;
+  if (!worldOnly) {
+    timeline::runFrame(show, context.parameters);
+  } else if (timeline::Scene* scene = timeline::prepareFrame(show, context.parameters)) {
+    if (auto* main = dynamic_cast<scenes::MainScene*>(scene)) {
+      main->renderWorld(timeline::sceneLocalTime(*scene, beat), beat);
+      context.scene.postGraph->node(0).endNode();
+    }
+  }
+  ++show.frameCounter;
+  context.parameters.storePrevious();
+}
+
+int run(const capture::Options& options) {
+  app::DemoContext& context = app::demoContext();
+  app::loadShow(context);
+  std::vector<PinnedParameter> pinned;
+  std::string error;
+  if (!resolveOverrides(options, context.parameters, pinned, error)) return badArguments(error);
+
+  const bool world = options.buffer == capture::Options::Buffer::World;
+  if (!options.graphs && options.beats.size() > 1) {
+    std::error_code made;
+    std::filesystem::create_directories(options.out, made);
+    if (!std::filesystem::is_directory(options.out)) {
+      return badArguments("cannot make the output directory " + options.out);
+    }
+  }
+
+  platform::openShowWindow(platform::WindowOptions{.hidden = true, .offscreen = true});
+  ProgressLines progress;
+  using Programs = app::StartupOptions::Programs;
+  app::buildLoadedShow(context, progress,
+                       {.programs = options.graphs ? Programs::None : world ? Programs::MarchGraph : Programs::All});
+  if (options.graphs) {
+    std::fputs(capture::listGraph("post", *context.scene.postGraph).c_str(), stdout);
+    std::fputs(capture::listGraph("march", *context.scene.marchGraph).c_str(), stdout);
+    return 0;
+  }
+
+  context.timeline.afterEvaluation = [&pinned](timeline::ParameterStore& store) {
+    for (const PinnedParameter& pin : pinned) {
+      for (size_t i = 0; i < pin.values.size(); ++i) store.valueAt(pin.base + static_cast<int32_t>(i)) = pin.values[i];
+    }
+  };
+  std::optional<FrameProfile> profile;
+  if (options.profile) profile.emplace(context.scene);
+  for (float beat : options.beats) {
+    if (profile) profile->startFrame();
+    renderFrame(context, beat, world);
+    if (profile) profile->endFrame();
+    const std::string path = outputPath(options, beat, world ? ".pfm" : ".png");
+    const bool written = world ? writeWorld(*context.scene.postGraph, path) : writeScreen(path);
+    if (!written) {
+      std::fprintf(stderr, "show-capture: cannot write %s\n", path.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "show-capture: beat %g -> %s\n", static_cast<double>(beat), path.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::string error;
+  const std::optional<capture::Options> options = capture::parseOptions(args, error);
+  if (!options) return badArguments(error);
+  if (options->help) {
+    std::fputs(capture::kUsage, stdout);
+    return 0;
+  }
+  return run(*options);
+}

@@ -1,0 +1,174 @@
+#include "tools/capture/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace capture {
+
+const char* const kUsage =
+    "usage: show-capture [--beat B]... [--beats FROM:TO:STEP] --out PATH [options]\n"
+    "       show-capture --graphs\n"
+    "\n"
+    "Renders frames of the show offline, exactly as the show draws them, without\n"
+    "music and without a visible window. For each beat the show time is set, the\n"
+    "timeline is evaluated (scene entry and frame counter as in the show's frame\n"
+    "loop) and the frame is rendered. Start-up progress goes to stderr.\n"
+    "\n"
+    "  --beat B            render the show at beat B (repeatable)\n"
+    "  --beats F:T:S       render beats F, F+S, ... up to and including T\n"
+    "  --out PATH          the image file for one beat; for several a directory\n"
+    "                      (made if missing) that receives beat-<B>.png or .pfm\n"
+    "  --set NAME=V[,V..]  pin a parameter (its name in data/timeline.txt) to\n"
+    "                      these component values after every timeline evaluation\n"
+    "                      (repeatable)\n"
+    "  --buffer screen     the 1280 x 720 picture the show presents, as 8-bit PNG\n"
+    "                      (default)\n"
+    "  --buffer world      the world image the march graph draws: colour as\n"
+    "                      NAME.pfm and distance (alpha) as NAME-alpha.pfm, float\n"
+    "                      values as rendered; builds only the programs the march\n"
+    "                      graph runs\n"
+    "  --graphs            print the nodes of both render graphs and exit\n"
+    "  --profile           print each node's GPU time, then the frame's GPU and CPU\n"
+    "                      time\n"
+    "  --help              this text\n"
+    "\n"
+    "Status: 0 done, 1 a fatal set-up failure (one line on stderr), 2 bad arguments.\n";
+
+namespace {
+
+bool parseFloat(std::string_view text, float& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+bool parseBeatRange(std::string_view text, std::vector<float>& beats, std::string& error) {
+  float parts[3];
+  for (float& part : parts) {
+    const size_t colon = text.find(':');
+    const std::string_view piece = text.substr(0, colon);
+    if (!parseFloat(piece, part)) {
+      error = "--beats takes FROM:TO:STEP, three numbers";
+      return false;
+    }
+    text = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
+    if (colon == std::string_view::npos && &part != &parts[2]) {
+      error = "--beats takes FROM:TO:STEP, three numbers";
+      return false;
+    }
+  }
+  if (!text.empty()) {
+    error = "--beats takes FROM:TO:STEP, three numbers";
+    return false;
+  }
+  const auto [from, to, step] = parts;
+  if (step <= 0.0f || to < from) {
+    error = "--beats needs FROM <= TO and a STEP above 0";
+    return false;
+  }
+  // Counted, not accumulated, so a step like 0.1 does not drift.
+  const auto count = static_cast<long>(std::floor((to - from) / step + 1e-4)) + 1;
+  if (count > 100000) {
+    error = "--beats gives more than 100000 frames";
+    return false;
+  }
+  for (long i = 0; i < count; ++i) beats.push_back(from + static_cast<float>(i) * step);
+  return true;
+}
+
+bool parseOverride(std::string_view text, Override& result, std::string& error) {
+  const size_t equals = text.find('=');
+  if (equals == std::string_view::npos || equals == 0) {
+    error = "--set takes NAME=V[,V...]";
+    return false;
+  }
+  result.name = std::string(text.substr(0, equals));
+  std::string_view values = text.substr(equals + 1);
+  for (;;) {
+    const size_t comma = values.find(',');
+    float value = 0.0f;
+    if (!parseFloat(values.substr(0, comma), value)) {
+      error = "--set " + result.name + ": '" + std::string(values.substr(0, comma)) + "' is not a number";
+      return false;
+    }
+    result.values.push_back(value);
+    if (comma == std::string_view::npos) break;
+    values = values.substr(comma + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(const std::vector<std::string_view>& args, std::string& error) {
+  Options options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg == "--graphs") {
+      options.graphs = true;
+      continue;
+    }
+    if (arg == "--profile") {
+      options.profile = true;
+      continue;
+    }
+    const bool takesValue = arg == "--beat" || arg == "--beats" || arg == "--out" || arg == "--set" ||
+                            arg == "--buffer";
+    if (!takesValue) {
+      error = "unknown argument '" + std::string(arg) + "' (see --help)";
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      error = std::string(arg) + " needs a value";
+      return std::nullopt;
+    }
+    const std::string_view value = args[++i];
+    if (arg == "--beat") {
+      float beat = 0.0f;
+      if (!parseFloat(value, beat)) {
+        error = "--beat: '" + std::string(value) + "' is not a number";
+        return std::nullopt;
+      }
+      options.beats.push_back(beat);
+    } else if (arg == "--beats") {
+      if (!parseBeatRange(value, options.beats, error)) return std::nullopt;
+    } else if (arg == "--out") {
+      options.out = std::string(value);
+    } else if (arg == "--set") {
+      Override override;
+      if (!parseOverride(value, override, error)) return std::nullopt;
+      options.overrides.push_back(std::move(override));
+    } else if (value == "screen" || value == "world") {
+      options.buffer = value == "screen" ? Options::Buffer::Screen : Options::Buffer::World;
+    } else {
+      error = "--buffer is screen or world, not '" + std::string(value) + "'";
+      return std::nullopt;
+    }
+  }
+  if (options.help || options.graphs) return options;
+  if (options.beats.empty()) {
+    error = "no beat to render: give --beat B or --beats FROM:TO:STEP";
+    return std::nullopt;
+  }
+  if (options.out.empty()) {
+    error = "no output: give --out PATH";
+    return std::nullopt;
+  }
+  return options;
+}
+
+std::string beatFileName(float beat, std::string_view extension) {
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(beat));
+    if (std::strtof(text, nullptr) == beat) break;
+  }
+  return "beat-" + std::string(text) + std::string(extension);
+}
+
+}  // namespace capture

@@ -1,0 +1,39 @@
+// The command line of show-capture.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace capture {
+
+struct Override {
+  std::string name;
+  std::vector<float> values;
+};
+
+struct Options {
+  enum class Buffer { Screen, World };
+
+  std::vector<float> beats;
+  std::string out;
+  std::vector<Override> overrides;
+  Buffer buffer = Buffer::Screen;
+  bool graphs = false;
+  bool profile = false;
+  bool help = false;
+};
+
+// Parses the arguments after the program name. On a fault returns nothing and
+// sets `error` to one line naming it.
+std::optional<Options> parseOptions(const std::vector<std::string_view>& args, std::string& error);
+
+// Beat B's file name inside an output directory: "beat-<B>.png", B as the
+// shortest text that reads back as the same float ("beat-10.png",
+// "beat-12.5.png").
+std::string beatFileName(float beat, std::string_view extension);
+
+extern const char* const kUsage;
+
+}  // namespace capture
