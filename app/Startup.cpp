@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "gpu/CostMap.h"
 #include "gpu/ProgramTable.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
@@ -92,6 +93,7 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
   scenes::allocateProbe(probes.defaultProbe);
   probes.place(placements);
   context.programs.createSharedImages();
+  gpu::clearCostMap(context.programs);
 
   scenes::ProbeContext probeContext{context.programs, context.timeline, context.parameters};
   probes.allocateAll();

@@ -1,5 +1,6 @@
 #include "scenes/MainScene.h"
 
+#include "gpu/CostMap.h"
 #include "gpu/FeedbackPass.h"
 #include "gpu/ParticlePass.h"
 #include "gpu/ReflectionPyramidPass.h"
@@ -143,6 +144,8 @@ void MainScene::render(float localTime, float showTime) {
   post.setNodeUniform1f(kPostCompositeNode, 0, localTime);
   post.setNodeUniform1f(kPostSpectralNode, 0, localTime);
   post.executeGraph(localTime);
+  // The composite has shown this frame's costs; the next frame starts at zero.
+  gpu::clearCostMap(programs);
 }
 
 bool MainScene::hasMarchProgram() const {
