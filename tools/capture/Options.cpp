@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace capture {
 
@@ -166,7 +168,8 @@ std::string beatFileName(float beat, std::string_view extension) {
   char text[32];
   for (int digits = 1; digits <= 9; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(beat));
-    if (std::strtof(text, nullptr) == beat) break;
+    // Plain decimals only ("10", not "1e+01") unless nothing shorter reads back.
+    if (std::strtof(text, nullptr) == beat && std::strchr(text, 'e') == nullptr) break;
   }
   return "beat-" + std::string(text) + std::string(extension);
 }
