@@ -8,9 +8,7 @@ layout(location = 999) uniform vec4 libraryControls;
 float signNonZero(float x) { return x < 0.0 ? -1.0 : 1.0; }
 vec2 signNonZero(vec2 v) { return vec2(signNonZero(v.x), signNonZero(v.y)); }
 vec3 signNonZero(vec3 v) { return vec3(signNonZero(v.x), signNonZero(v.y), signNonZero(v.z)); }
-float square(float x) { return x * x; }
-vec2 square(vec2 x) { return x * x; }
-vec3 square(vec3 x) { return x * x; }
+#pragma library square
 float dot2(vec2 v) { return dot(v, v); }
 float dot2(vec3 v) { return dot(v, v); }
 float maxComponent(vec2 v) { return max(v.x, v.y); }

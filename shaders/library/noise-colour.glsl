@@ -3,7 +3,7 @@
 #pragma library distance-functions shared-macros
 #define TAU (2.0 * PI)
 
-float linearStep(float a, float b, float x) { return saturate((x - a) / (b - a)); }
+#pragma library linear-step
 
 #pragma library value-noise noise-fbm
 
@@ -11,9 +11,7 @@ vec3 valueNoiseVec3(vec3 p) {
   return vec3(valueNoise3D(p), valueNoise3D(p + 1234.0), valueNoise3D(p + 4.0 * 1234.0));
 }
 
-float cellHash(vec3 p) { return float(intHash(cellNumber(p))) / 1073741824.0 - 0.5; }
-
-#pragma library cell-hash3
+#pragma library cell-hash cell-hash3
 
 // Branch-free RGB to HSV after Sam Hocevar's formulation.
 vec3 rgbToHsv(vec3 c) {
@@ -27,17 +25,6 @@ vec3 rgbToHsv(vec3 c) {
 
 #pragma library luminance
 
-// Point i of an n-point set in [-1, 1)^2; for n a power of two one period is
-// a Hammersley set with each point centred in its cell.
-vec2 jitterPoint(uint i, uint n) {
-  uint k = (i * 1821870437u) % n;
-  vec2 q = vec2(float(k) / float(n), float(bitfieldReverse(k)) * uintBitsToFloat(0x2F800000u));
-  return q * 2.0 - 1.0 + 1.0 / float(n);
-}
+#pragma library jitter-point
 
-#pragma library heat-ramp
-
-vec3 heatRampBright(float x) {
-  float t = saturate(x);
-  return heatRamp(sqrt(t)) * (0.5 + 2.0 * t);
-}
+#pragma library heat-ramp heat-ramp-bright

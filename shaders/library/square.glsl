@@ -1,0 +1,3 @@
+float square(float x) { return x * x; }
+vec2 square(vec2 x) { return x * x; }
+vec3 square(vec3 x) { return x * x; }
