@@ -5,7 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/MusicPlayer.h"
+#include "tools/capture/FrameTimes.h"
 #include "tools/capture/Options.h"
+#include "tools/capture/Sheet.h"
 
 namespace {
 
@@ -62,6 +65,67 @@ TEST(CaptureOptions, NamesBeatFilesByTheShortestExactText) {
   EXPECT_EQ(capture::beatFileName(12.5f, ".pfm"), "beat-12.5.pfm");
   EXPECT_EQ(capture::beatFileName(0.1f, ".png"), "beat-0.1.png");
   EXPECT_EQ(capture::beatFileName(0.1f + 0.2f, ".png"), "beat-0.3.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CaptureVideoFrames, FrameNIsShownAtTheMusicClockOfSecondNOverFps) {
+  // At 30 frames a second one frame is 1470 sample frames of the music.
+  for (int64_t n : {0, 1, 29, 30, 1077, 1078}) {
+    EXPECT_EQ(capture::videoFrameBeat(n, 30), audio::showClock(static_cast<uint32_t>(n * 1470))) << n;
+    EXPECT_NEAR(capture::videoFrameBeat(n, 30), static_cast<double>(n) / 30.0 * 167.0 / 60.0, 1e-4) << n;
+  }
+  EXPECT_EQ(capture::videoFrameBeat(7, 24), audio::showClock(12863)) << "12862.5 rounds up";
+}
+
+TEST(CaptureVideoFrames, SpanHoldsExactlyTheFramesInsideFromTo) {
+  const struct {
+    float from, to;
+    int fps;
+  } cases[] = {{0, 100, 30}, {10, 10.2f, 30}, {33.3f, 40, 24}, {0, 0.01f, 60}};
+  for (const auto& c : cases) {
+    const capture::FrameSpan span = capture::videoFrames(c.from, c.to, c.fps);
+    ASSERT_GT(span.count, 0);
+    EXPECT_GE(capture::videoFrameBeat(span.first, c.fps), c.from);
+    if (span.first > 0) {
+      EXPECT_LT(capture::videoFrameBeat(span.first - 1, c.fps), c.from);
+    }
+    EXPECT_LT(capture::videoFrameBeat(span.first + span.count - 1, c.fps), c.to);
+    EXPECT_GE(capture::videoFrameBeat(span.first + span.count, c.fps), c.to);
+  }
+  EXPECT_EQ(capture::videoFrames(0, 100, 30).count, 1078) << "100 beats are 35.93 s";
+}
+
+TEST(CaptureSheet, ShrinksEachFrameIntoItsCellUnderItsLabel) {
+  capture::ContactSheet sheet(3, 2, 16, 9);
+  // Frame 1: a red bottom half and a blue top half (rows bottom to top).
+  std::vector<uint8_t> frame(64 * 36 * 4, 255);
+  for (int y = 0; y < 36; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      uint8_t* p = frame.data() + (y * 64 + x) * 4;
+      p[0] = y < 18 ? 200 : 0;
+      p[1] = 0;
+      p[2] = y < 18 ? 0 : 200;
+    }
+  }
+  sheet.place(1, frame, 64, 36, "");
+  EXPECT_EQ(sheet.width(), 2 * (16 + 4) + 4);
+  EXPECT_EQ(sheet.height(), 2 * (9 + 4) + 4) << "three cells make two rows";
+  const auto pixel = [&](int x, int y) {
+    const uint8_t* p = sheet.pixels().data() + (y * sheet.width() + x) * 3;
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const int left = 4 + 20;
+  EXPECT_EQ(pixel(left + 8, 4 + 1), (std::vector<int>{0, 0, 200})) << "top of the cell shows the top of the frame";
+  EXPECT_EQ(pixel(left + 8, 4 + 8), (std::vector<int>{200, 0, 0}));
+
+  capture::ContactSheet labelled(1, 1, 64, 36);
+  labelled.place(0, std::vector<uint8_t>(64 * 36 * 4, 0), 64, 36, "beat 1");
+  int white = 0;
+  for (size_t i = 0; i < labelled.pixels().size(); i += 3) white += labelled.pixels()[i] == 255;
+  EXPECT_GT(white, 20) << "the label is drawn";
 }
 
 }  // namespace

@@ -33,11 +33,13 @@ std::filesystem::path scratch(const std::string& name) {
   return dir / name;
 }
 
-ToolRun capture(const std::string& arguments) {
+// Runs the tool in the build directory, where music.ogg is; `environment`
+// comes before the command.
+ToolRun capture(const std::string& arguments, const std::string& environment = "") {
   const auto out = scratch("stdout.txt");
   const auto err = scratch("stderr.txt");
-  const std::string command =
-      std::string(SHOW_CAPTURE_TOOL) + " " + arguments + " >" + out.string() + " 2>" + err.string();
+  const std::string command = "cd " SHOW_BUILD_DIR " && " + environment + " " + SHOW_CAPTURE_TOOL + " " +
+                              arguments + " >" + out.string() + " 2>" + err.string();
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
 }
@@ -57,6 +59,26 @@ TEST(CaptureTool, TurnsAwayBadArgumentsWithOneLineAndStatusTwo) {
     EXPECT_EQ(lineCount(run.stderrText), 1) << arguments << ": " << run.stderrText;
     EXPECT_TRUE(run.stdoutText.empty()) << arguments;
   }
+}
+
+TEST(CaptureTool, SheetAndVideoFailCleanlyOnABadPathOrWithoutFfmpeg) {
+  const std::string missing = scratch("no-such-dir").string() + "/out";
+  const struct {
+    std::string arguments;
+    std::string environment;
+    std::string expected;
+  } cases[] = {
+      {"--sheet " + missing + ".png --beats 0:8:4", "", "no directory"},
+      {"--video " + missing + ".mp4 --to 1", "", "no directory"},
+      {"--video " + scratch("v.mp4").string() + " --to 1", "PATH=/nonexistent", "ffmpeg"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = capture(c.arguments, c.environment);
+    EXPECT_NE(run.status, 0) << c.arguments;
+    EXPECT_EQ(lineCount(run.stderrText), 1) << run.stderrText;
+    EXPECT_NE(run.stderrText.find(c.expected), std::string::npos) << run.stderrText;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch("v.mp4")));
 }
 
 TEST(CaptureTool, HelpDescribesTheTool) {
@@ -86,6 +108,30 @@ TEST(CaptureTool, TheSameFrameTwiceGivesTheSameBytes) {
   const std::string bytes = slurp(first);
   EXPECT_GT(bytes.size(), 1000u);
   EXPECT_EQ(bytes, slurp(second));
+}
+
+}  // namespace
+
+namespace {
+
+std::string probe(const std::string& entries, const std::filesystem::path& video) {
+  const auto out = scratch("probe.txt");
+  const std::string command = "ffprobe -v error -count_frames -show_entries " + entries +
+                              " -of default=noprint_wrappers=1 " + video.string() + " >" + out.string();
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return slurp(out);
+}
+
+TEST(CaptureTool, AShortVideoHasItsFramesSizeAndMusic) {
+  const auto video = scratch("short.mp4");
+  // Beats 10 to 10.2 at 30 frames a second: frames 108 to 110.
+  const ToolRun run = capture("--video " + video.string() + " --from 10 --to 10.2");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const std::string stream = probe("stream=codec_type,width,height,nb_read_frames", video);
+  EXPECT_NE(stream.find("codec_type=video\nwidth=1280\nheight=720\nnb_read_frames=3\n"), std::string::npos)
+      << stream;
+  EXPECT_NE(stream.find("codec_type=audio"), std::string::npos) << stream;
+  EXPECT_FALSE(std::filesystem::exists(scratch(".short.partial.mp4")));
 }
 
 }  // namespace

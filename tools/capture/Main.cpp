@@ -1,5 +1,8 @@
 // show-capture: renders frames of the show offline to image files.
+#include <signal.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,9 +16,12 @@
 #include "scenes/MainScene.h"
 #include "timeline/EmbeddedRecord.h"
 #include "timeline/Evaluation.h"
+#include "tools/capture/FrameTimes.h"
 #include "tools/capture/GraphListing.h"
 #include "tools/capture/Images.h"
 #include "tools/capture/Options.h"
+#include "tools/capture/Sheet.h"
+#include "tools/capture/VideoEncoder.h"
 
 namespace {
 
@@ -137,12 +143,57 @@ std::string alphaPath(const std::string& path) {
   return (p.parent_path() / (p.stem().string() + "-alpha" + p.extension().string())).string();
 }
 
-bool writeScreen(const std::string& path) {
+// The presented picture as RGBA bytes, rows bottom to top.
+std::vector<uint8_t> readScreen() {
   std::vector<uint8_t> rgba(static_cast<size_t>(platform::kScreenWidth) * platform::kScreenHeight * 4);
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, platform::screenFramebuffer());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, platform::kScreenWidth, platform::kScreenHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  return capture::writePng(path, platform::kScreenWidth, platform::kScreenHeight, rgba);
+  return rgba;
+}
+
+bool writeScreen(const std::string& path) {
+  return capture::writePng(path, platform::kScreenWidth, platform::kScreenHeight, readScreen());
+}
+
+// RGBA rows bottom to top into RGB rows top to bottom, as video frames run.
+void toVideoFrame(const std::vector<uint8_t>& rgba, std::vector<uint8_t>& rgb) {
+  const size_t width = platform::kScreenWidth;
+  const size_t height = platform::kScreenHeight;
+  rgb.resize(width * height * 3);
+  for (size_t y = 0; y < height; ++y) {
+    const uint8_t* from = rgba.data() + (height - 1 - y) * width * 4;
+    uint8_t* to = rgb.data() + y * width * 3;
+    for (size_t x = 0; x < width; ++x) {
+      to[3 * x] = from[4 * x];
+      to[3 * x + 1] = from[4 * x + 1];
+      to[3 * x + 2] = from[4 * x + 2];
+    }
+  }
+}
+
+volatile sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) { interrupted = 1; }
+
+std::string minutesAndSeconds(double seconds) {
+  const long whole = std::lround(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ldm%02lds", whole / 60, whole % 60);
+  return text;
+}
+
+// "[#######.............]  35%  frame 378 of 1078  left 2m10s" on one line.
+void showProgress(int64_t done, int64_t total, double elapsedSeconds) {
+  constexpr int kBarWidth = 30;
+  const double fraction = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+  const int filled = static_cast<int>(fraction * kBarWidth);
+  const std::string bar = std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(kBarWidth - filled), '.');
+  const std::string left = done == 0 ? "?" : minutesAndSeconds(elapsedSeconds / static_cast<double>(done) *
+                                                               static_cast<double>(total - done));
+  std::fprintf(stderr, "\r[%s] %3d%%  frame %lld of %lld  left %s  ", bar.c_str(), static_cast<int>(fraction * 100),
+               static_cast<long long>(done), static_cast<long long>(total), left.c_str());
+  std::fflush(stderr);
 }
 
 bool writeWorld(gpu::RenderGraph& post, const std::string& path) {
@@ -176,6 +227,77 @@ void renderFrame(app::DemoContext& context, float beat, bool worldOnly) {
   context.parameters.storePrevious();
 }
 
+int recordVideo(app::DemoContext& context, const capture::Options& options) {
+  const capture::FrameSpan frames = capture::videoFrames(options.from, options.to, options.fps);
+  capture::VideoSettings settings;
+  settings.path = options.video;
+  settings.width = platform::kScreenWidth;
+  settings.height = platform::kScreenHeight;
+  settings.fps = options.fps;
+  settings.musicOffset = static_cast<double>(frames.first) / options.fps;
+  settings.duration = static_cast<double>(frames.count) / options.fps;
+  if (std::filesystem::is_regular_file("music.ogg")) {
+    settings.music = "music.ogg";
+  } else {
+    std::fprintf(stderr, "show-capture: no music.ogg in the working directory; the video is silent\n");
+  }
+  capture::VideoEncoder encoder;
+  std::string error;
+  if (!encoder.start(settings, error)) {
+    std::fprintf(stderr, "show-capture: %s\n", error.c_str());
+    return 1;
+  }
+  signal(SIGINT, onInterrupt);
+  signal(SIGTERM, onInterrupt);
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<uint8_t> rgb;
+  for (int64_t i = 0; i < frames.count; ++i) {
+    showProgress(i, frames.count, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    renderFrame(context, capture::videoFrameBeat(frames.first + i, options.fps), false);
+    toVideoFrame(readScreen(), rgb);
+    if (interrupted) {
+      encoder.abort();
+      std::fprintf(stderr, "\nshow-capture: interrupted; no video written\n");
+      return 130;
+    }
+    if (!encoder.write(rgb, error)) {
+      encoder.abort();
+      std::fprintf(stderr, "\nshow-capture: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  showProgress(frames.count, frames.count,
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  std::fputc('\n', stderr);
+  if (!encoder.finish(error)) {
+    std::fprintf(stderr, "show-capture: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "show-capture: %lld frames -> %s\n", static_cast<long long>(frames.count),
+               options.video.c_str());
+  return 0;
+}
+
+int makeSheet(app::DemoContext& context, const capture::Options& options) {
+  constexpr int kColumns = 6;
+  constexpr int kThumbWidth = 320;
+  constexpr int kThumbHeight = 180;
+  capture::ContactSheet sheet(static_cast<int>(options.beats.size()), kColumns, kThumbWidth, kThumbHeight);
+  for (size_t i = 0; i < options.beats.size(); ++i) {
+    const float beat = options.beats[i];
+    renderFrame(context, beat, false);
+    char label[32];
+    std::snprintf(label, sizeof label, "beat %g", static_cast<double>(beat));
+    sheet.place(static_cast<int>(i), readScreen(), platform::kScreenWidth, platform::kScreenHeight, label);
+    std::fprintf(stderr, "show-capture: beat %g\n", static_cast<double>(beat));
+  }
+  if (!sheet.write(options.sheet)) {
+    std::fprintf(stderr, "show-capture: cannot write %s\n", options.sheet.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int run(const capture::Options& options) {
   app::DemoContext& context = app::demoContext();
   app::loadShow(context);
@@ -184,7 +306,20 @@ int run(const capture::Options& options) {
   if (!resolveOverrides(options, context.parameters, pinned, error)) return badArguments(error);
 
   const bool world = options.buffer == capture::Options::Buffer::World;
-  if (!options.graphs && options.beats.size() > 1) {
+  if (!options.video.empty() || !options.sheet.empty()) {
+    const std::string& target = options.video.empty() ? options.sheet : options.video;
+    const std::filesystem::path directory = std::filesystem::path(target).parent_path();
+    if (!directory.empty() && !std::filesystem::is_directory(directory)) {
+      std::fprintf(stderr, "show-capture: cannot write %s: no directory %s\n", target.c_str(),
+                   directory.string().c_str());
+      return 1;
+    }
+    // Known before the long start-up, not after it.
+    if (!options.video.empty() && capture::findExecutable("ffmpeg").empty()) {
+      std::fprintf(stderr, "show-capture: %s\n", capture::kNoFfmpeg);
+      return 1;
+    }
+  } else if (!options.graphs && options.beats.size() > 1) {
     std::error_code made;
     std::filesystem::create_directories(options.out, made);
     if (!std::filesystem::is_directory(options.out)) {
@@ -208,6 +343,9 @@ int run(const capture::Options& options) {
       for (size_t i = 0; i < pin.values.size(); ++i) store.valueAt(pin.base + static_cast<int32_t>(i)) = pin.values[i];
     }
   };
+  if (!options.video.empty()) return recordVideo(context, options);
+  if (!options.sheet.empty()) return makeSheet(context, options);
+
   std::optional<FrameProfile> profile;
   if (options.profile) profile.emplace(context.scene);
   for (float beat : options.beats) {

@@ -10,6 +10,8 @@ namespace capture {
 
 const char* const kUsage =
     "usage: show-capture [--beat B]... [--beats FROM:TO:STEP] --out PATH [options]\n"
+    "       show-capture --video OUT.mp4 [--fps N] [--from B] [--to B]\n"
+    "       show-capture --sheet OUT.png --beats FROM:TO:STEP\n"
     "       show-capture --graphs\n"
     "\n"
     "Renders frames of the show offline, exactly as the show draws them, without\n"
@@ -30,6 +32,14 @@ const char* const kUsage =
     "                      NAME.pfm and distance (alpha) as NAME-alpha.pfm, float\n"
     "                      values as rendered; builds only the programs the march\n"
     "                      graph runs\n"
+    "  --video OUT.mp4     render the show at a fixed timestep (frame n at the\n"
+    "                      show time of second n / fps of the music), encode it\n"
+    "                      as H.264 with ffmpeg and mux in ./music.ogg; a progress\n"
+    "                      bar goes to stderr; OUT appears only when complete\n"
+    "  --fps N             frames per second of the video (default 30)\n"
+    "  --from B, --to B    the video's span in beats (default 0 to 100, the end)\n"
+    "  --sheet OUT.png     a contact sheet: the beats of --beat/--beats as a grid\n"
+    "                      of small frames, each labelled with its beat\n"
     "  --graphs            print the nodes of both render graphs and exit\n"
     "  --profile           print each node's GPU time, then the frame's GPU and CPU\n"
     "                      time\n"
@@ -120,7 +130,8 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
       continue;
     }
     const bool takesValue = arg == "--beat" || arg == "--beats" || arg == "--out" || arg == "--set" ||
-                            arg == "--buffer";
+                            arg == "--buffer" || arg == "--video" || arg == "--fps" || arg == "--from" ||
+                            arg == "--to" || arg == "--sheet";
     if (!takesValue) {
       error = "unknown argument '" + std::string(arg) + "' (see --help)";
       return std::nullopt;
@@ -141,6 +152,24 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
       if (!parseBeatRange(value, options.beats, error)) return std::nullopt;
     } else if (arg == "--out") {
       options.out = std::string(value);
+    } else if (arg == "--video") {
+      options.video = std::string(value);
+    } else if (arg == "--sheet") {
+      options.sheet = std::string(value);
+    } else if (arg == "--fps") {
+      float fps = 0.0f;
+      if (!parseFloat(value, fps) || fps < 1.0f || fps > 240.0f || fps != std::floor(fps)) {
+        error = "--fps takes a whole number from 1 to 240";
+        return std::nullopt;
+      }
+      options.fps = static_cast<int>(fps);
+    } else if (arg == "--from" || arg == "--to") {
+      float beat = 0.0f;
+      if (!parseFloat(value, beat) || beat < 0.0f) {
+        error = std::string(arg) + " takes a beat, 0 or more";
+        return std::nullopt;
+      }
+      (arg == "--from" ? options.from : options.to) = beat;
     } else if (arg == "--set") {
       Override override;
       if (!parseOverride(value, override, error)) return std::nullopt;
@@ -153,12 +182,32 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
     }
   }
   if (options.help || options.graphs) return options;
+  const int outputs = !options.out.empty() + !options.video.empty() + !options.sheet.empty();
+  if (outputs > 1) {
+    error = "give one of --out, --video and --sheet";
+    return std::nullopt;
+  }
+  if (!options.video.empty()) {
+    if (options.to <= options.from) {
+      error = "--to must lie after --from";
+      return std::nullopt;
+    }
+    if (options.buffer == Options::Buffer::World) {
+      error = "--video records the screen, not --buffer world";
+      return std::nullopt;
+    }
+    return options;
+  }
   if (options.beats.empty()) {
     error = "no beat to render: give --beat B or --beats FROM:TO:STEP";
     return std::nullopt;
   }
-  if (options.out.empty()) {
+  if (options.out.empty() && options.sheet.empty()) {
     error = "no output: give --out PATH";
+    return std::nullopt;
+  }
+  if (!options.sheet.empty() && options.buffer == Options::Buffer::World) {
+    error = "--sheet shows the screen, not --buffer world";
     return std::nullopt;
   }
   return options;

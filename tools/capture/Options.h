@@ -23,6 +23,14 @@ struct Options {
   bool graphs = false;
   bool profile = false;
   bool help = false;
+
+  // The whole show (or --from/--to) as a video with its music.
+  std::string video;
+  int fps = 30;
+  float from = 0.0f;
+  float to = 100.0f;
+  // A grid of small labelled frames, one per beat.
+  std::string sheet;
 };
 
 // Parses the arguments after the program name. On a fault returns nothing and

@@ -9,7 +9,7 @@ packages="
   libstb-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang
-  xvfb xauth xdotool mesa-utils python3 openbox imagemagick
+  xvfb xauth xdotool mesa-utils python3 openbox imagemagick ffmpeg
 "
 
 if [ "$(id -u)" -eq 0 ]; then
