@@ -1,5 +1,6 @@
 #include "timeline/RecordSource.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -253,6 +254,7 @@ class Compiler {
     RecordClip& clip = openClip();
     span(clip, tokens[2], tokens[3]);
     content().scenes.push_back(RecordScene{factory, {}});
+    out_.clipLines.push_back(line_);
     inScene_ = true;
     words_ += 2;
   }
@@ -261,6 +263,7 @@ class Compiler {
     arity(tokens, 3, "clip START END");
     RecordClip& clip = openClip();
     span(clip, tokens[1], tokens[2]);
+    out_.clipLines.push_back(line_);
     plainClips_ = true;
     inScene_ = false;
   }
@@ -301,6 +304,7 @@ class Compiler {
     if (clip.tracks.size() >= kCountLimit) fail("more than 65535 tracks in one clip");
     currentTrack_ = &clip.tracks.emplace_back();
     currentTrack_->parameter = static_cast<std::uint16_t>(found->second);
+    out_.trackLines.push_back(line_);
     words_ += 2;
   }
 
@@ -334,6 +338,7 @@ class Compiler {
     }
     for (; at < tokens.size(); ++at) key.values.push_back(number(tokens[at], "key value"));
     track.keys.push_back(std::move(key));
+    out_.keyLines.push_back(line_);
     if (clip.interpolation == kHermiteInterpolation) words_ += 1;
   }
 
@@ -372,7 +377,55 @@ SourceResult compileRecordSource(std::string_view text, std::string_view fileNam
   const std::string fault =
       decodeRecord(result.record.bytes, kShowFactoryCount, decoded);
   if (!fault.empty()) result.error = std::string(fileName) + ": compiled record is not sound: " + fault;
+  result.record.content.wordStreamEnd = decoded.wordStreamEnd;
+  result.record.content.floatStreamEnd = decoded.floatStreamEnd;
   return result;
+}
+
+std::string checkRecordShape(const CompiledRecord& record, const RecordShape& expected,
+                             std::string_view fileName) {
+  const auto at = [&](int line) { return std::string(fileName) + ":" + std::to_string(line) + ": "; };
+  const auto lists = [](const std::vector<std::uint16_t>& values, std::uint16_t value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+  };
+  const RecordContent& content = record.content;
+  std::size_t track = 0, key = 0;
+  for (std::size_t c = 0; c < content.clips.size(); ++c) {
+    const RecordClip& clip = content.clips[c];
+    if (!lists(expected.blendModes, clip.blendMode)) {
+      return at(record.clipLines[c]) + "the clip blends with mode " + std::to_string(clip.blendMode) +
+             ", which the record's shape does not allow";
+    }
+    if (!lists(expected.interpolations, clip.interpolation)) {
+      return at(record.clipLines[c]) + "the clip interpolates with kind " +
+             std::to_string(clip.interpolation) + ", which the record's shape does not allow";
+    }
+    for (const RecordTrack& t : clip.tracks) {
+      if (t.parameter == 0 && expected.remapTracks == 0) {
+        return at(record.trackLines[track]) + "the track drives parameter 0 '" + record.parameterNames[0] +
+               "', which the record's shape leaves undriven";
+      }
+      ++track;
+      for (const RecordKey& k : t.keys) {
+        const int flags = k.flags & 0xff;
+        if (clip.interpolation == kHermiteInterpolation &&
+            (flags < expected.lowestFlags || flags > expected.highestFlags)) {
+          return at(record.keyLines[key]) + "flags " + std::to_string(flags) + " lie outside " +
+                 std::to_string(expected.lowestFlags) + " to " + std::to_string(expected.highestFlags);
+        }
+        ++key;
+      }
+    }
+  }
+  const std::vector<std::string> differences = shapeDifferences(measureShape(content), expected);
+  if (differences.empty()) return {};
+  const std::size_t firstPlain = content.scenes.size();
+  const int line = firstPlain < record.clipLines.size() ? record.clipLines[firstPlain]
+                   : record.clipLines.empty()           ? 1
+                                                        : record.clipLines.back();
+  std::string text = at(line) + "the record's shape differs: ";
+  for (std::size_t i = 0; i < differences.size(); ++i) text += (i ? "; " : "") + differences[i];
+  return text;
 }
 
 std::string checkUniformBindings(const CompiledRecord& record, std::string_view bindingsText,
@@ -423,7 +476,17 @@ std::string formatRecordSource(const RecordContent& content, std::span<const std
           std::to_string(content.componentCounts.size()) + " parameters over " +
           std::to_string(slots) + " value slots\n";
   text += "# 16-bit stream ends at offset " + std::to_string(content.wordStreamEnd) +
-          ", float stream at offset " + std::to_string(content.floatStreamEnd) + "\n\n";
+          ", float stream at offset " + std::to_string(content.floatStreamEnd) + "\n";
+  const RecordShape shape = measureShape(content);
+  text += describeShape(shape);
+  const std::vector<std::string> differences = shapeDifferences(shape, kShowRecordShape);
+  if (differences.empty()) {
+    text += "# matches the shape of the show's record\n\n";
+  } else {
+    text += "# differs from the show's record in:\n";
+    for (const std::string& difference : differences) text += "#   " + difference + "\n";
+    text += "\n";
+  }
 
   text += "# parameter NAME @BASE COMPONENTS DEFAULT...\n";
   std::size_t base = 0;

@@ -10,6 +10,7 @@
 #include "tests/timeline/RecordTestSupport.h"
 #include "timeline/EmbeddedRecord.h"
 #include "timeline/Record.h"
+#include "timeline/RecordShape.h"
 
 namespace timeline {
 namespace {
@@ -106,6 +107,30 @@ TEST_F(EmbeddedRecord, HasTheMainSceneThenTheEndMarker) {
   EXPECT_EQ(end->start, 100.0f);
   EXPECT_EQ(end->end, 108.0f);
   EXPECT_TRUE(end->settings.empty());
+}
+
+// The shape is stated here in plain numbers, apart from kShowRecordShape, so
+// that a change of the record and of the build's expectation together still
+// shows up.
+TEST(EmbeddedRecordShape, HoldsTheShowsCountsAndKinds) {
+  RecordContent content;
+  ASSERT_EQ(decodeRecord(embeddedRecord(), kShowFactoryCount, content), "");
+  const RecordShape shape = measureShape(content);
+  EXPECT_EQ(shape.plainClips, 27u);
+  EXPECT_EQ(shape.tracks, 249u);
+  EXPECT_EQ(shape.keys, 630u);
+  EXPECT_EQ(shape.keyValues, 1085u);
+  EXPECT_EQ(shape.blendModes, (std::vector<std::uint16_t>{0}));
+  EXPECT_EQ(shape.interpolations, (std::vector<std::uint16_t>{1, 4}));
+  EXPECT_EQ(shape.hermiteClips, 7u);
+  EXPECT_EQ(shape.hermiteKeys, 165u);
+  EXPECT_EQ(shape.lowestFlags, 0);
+  EXPECT_EQ(shape.highestFlags, 3);
+  EXPECT_EQ(shape.remapTracks, 0u);
+  EXPECT_EQ(shape.wordStreamEnd, 1928u);
+  EXPECT_EQ(shape.floatStreamEnd, 12752u);
+  EXPECT_EQ(shape, kShowRecordShape);
+  EXPECT_EQ(embeddedRecord().size(), 12752u);
 }
 
 TEST_F(EmbeddedRecord, NamesEveryParameterOnce) {

@@ -166,6 +166,63 @@ INSTANTIATE_TEST_SUITE_P(
         BadBinding{"NotFourNumbers", "0 4 0\n", "b.txt:1: expected 'program location slot components'"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A small record whose own shape the cases below break one fact at a time.
+constexpr const char* kShapedClips =
+    "scene end-marker 100 108\n"     // line 5
+    "clip 0 4\n"                     // line 6
+    "  interpolation hermite\n"
+    "  track position\n"             // line 8
+    "    key 0 flags 3 0 0 0\n"      // line 9
+    "    key 2 flags 0 1 1 1\n"      // line 10
+    "clip 4 8\n"                     // line 11
+    "  track position\n"
+    "    key 0 1 2 3\n";             // line 13
+
+struct ShapeCase {
+  const char* name;
+  std::string from, to;  // the edit of kShapedClips
+  const char* error;     // expected message; empty when the shape holds
+};
+
+std::ostream& operator<<(std::ostream& out, const ShapeCase& c) { return out << c.name; }
+
+class ShapeCheck : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ShapeCheck, PointsAtTheBreakingLine) {
+  const SourceResult sound = compileRecordSource(std::string(kPrelude) + kShapedClips, "t.txt");
+  ASSERT_EQ(sound.error, "");
+  const RecordShape expected = measureShape(sound.record.content);
+
+  std::string clips = kShapedClips;
+  const ShapeCase& c = GetParam();
+  if (!c.from.empty()) {
+    const std::size_t at = clips.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    clips.replace(at, c.from.size(), c.to);
+  }
+  const SourceResult edited = compileRecordSource(std::string(kPrelude) + clips, "t.txt");
+  ASSERT_EQ(edited.error, "");
+  EXPECT_EQ(checkRecordShape(edited.record, expected, "t.txt"), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShapeCheck,
+    testing::Values(
+        ShapeCase{"Sound", "", "", ""},
+        ShapeCase{"BlendMode", "clip 4 8\n", "clip 4 8\n  blend add\n",
+                  "t.txt:11: the clip blends with mode 1, which the record's shape does not allow"},
+        ShapeCase{"InterpolationKind", "clip 4 8\n", "clip 4 8\n  interpolation cosine\n",
+                  "t.txt:11: the clip interpolates with kind 3, which the record's shape does not allow"},
+        ShapeCase{"FlagsOutOfRange", "flags 0 1", "flags 4 1", "t.txt:10: flags 4 lie outside 0 to 3"},
+        ShapeCase{"RemapTrack", "    key 0 1 2 3\n", "    key 0 1 2 3\n  track timeRemap\n    key 0 0.5\n",
+                  "t.txt:14: the track drives parameter 0 'timeRemap', which the record's shape leaves undriven"},
+        ShapeCase{"OneKeyMore", "    key 0 1 2 3\n", "    key 0 1 2 3\n    key 1 1 2 3\n",
+                  "t.txt:6: the record's shape differs: keys 4, not 3; key values 12, not 9; "
+                  "float stream end 4208, not 4192"},
+        ShapeCase{"FlagsNarrower", "flags 3 0", "flags 1 0",
+                  "t.txt:6: the record's shape differs: Hermite flags 0 to 1, not 0 to 3"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // The listing of `show-record dump` is itself source: compiling the listing of
 // the embedded record gives back the record.
 TEST(RecordSource, ListingOfTheEmbeddedRecordCompilesBackToIt) {

@@ -1,5 +1,5 @@
 // Build step: compiles the record source, checks its parameter layout against
-// the uniform binding table and writes a C++ file that embeds the record bytes
+// the uniform binding table and its shape against the show's, and writes a C++ file that embeds the record bytes
 // and the parameter names.
 //
 //   show-record-embed SOURCE BINDINGS OUT.cpp
@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
   if (!codegen::readFile(argv[2], bindings)) return fail(std::string("cannot read ") + argv[2]);
   const timeline::SourceResult result = timeline::compileRecordSource(source, argv[1]);
   if (!result.error.empty()) return fail(result.error);
-  const std::string fault = timeline::checkUniformBindings(result.record, bindings, argv[2]);
+  std::string fault = timeline::checkUniformBindings(result.record, bindings, argv[2]);
+  if (!fault.empty()) return fail(fault);
+  fault = timeline::checkRecordShape(result.record, timeline::kShowRecordShape, argv[1]);
   if (!fault.empty()) return fail(fault);
   if (!codegen::writeFile(argv[3], generate(result.record, argv[1]))) {
     return fail(std::string("cannot write ") + argv[3]);
