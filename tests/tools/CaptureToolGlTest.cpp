@@ -124,11 +124,12 @@ std::string probe(const std::string& entries, const std::filesystem::path& video
 
 TEST(CaptureTool, AShortVideoHasItsFramesSizeAndMusic) {
   const auto video = scratch("short.mp4");
-  // Beats 10 to 10.2 at 30 frames a second: frames 108 to 110.
+  // Beats 10 to 10.2 at 30 frames a second (0.0928 beats a frame): frames
+  // 108 and 109, at beats 10.02 and 10.11.
   const ToolRun run = capture("--video " + video.string() + " --from 10 --to 10.2");
   ASSERT_EQ(run.status, 0) << run.stderrText;
   const std::string stream = probe("stream=codec_type,width,height,nb_read_frames", video);
-  EXPECT_NE(stream.find("codec_type=video\nwidth=1280\nheight=720\nnb_read_frames=3\n"), std::string::npos)
+  EXPECT_NE(stream.find("codec_type=video\nwidth=1280\nheight=720\nnb_read_frames=2\n"), std::string::npos)
       << stream;
   EXPECT_NE(stream.find("codec_type=audio"), std::string::npos) << stream;
   EXPECT_FALSE(std::filesystem::exists(scratch(".short.partial.mp4")));
