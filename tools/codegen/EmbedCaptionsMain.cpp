@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "text/embed/CaptionTable.h"
+#include "tools/codegen/CaptionTable.h"
 #include "tools/codegen/GeneratorIo.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "text/embed/CaptionTable.h"
+#include "tools/codegen/CaptionTable.h"
 
 #include <charconv>
 #include <cstdio>
