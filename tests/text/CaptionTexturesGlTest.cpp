@@ -1,0 +1,132 @@
+// The caption programs and the caption build on a small fixture (the same
+// pipeline at an eighth of the show's sizes).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "gpu/ProgramLibrary.h"
+#include "gpu/RenderTarget.h"
+#include "platform/GlEntryPoints.h"
+#include "tests/support/GlTest.h"
+#include "tests/text/CaptionLayerChecks.h"
+#include "text/CaptionTextures.h"
+
+namespace {
+
+using testsupport::GlTest;
+using testsupport::Rgba;
+
+class CaptionProgramTest : public GlTest {
+ protected:
+  // Runs a program over a size x size half-float target reading `source`
+  // (a size x size float texture) on unit 0.
+  std::vector<Rgba> run(const char* fragment, const std::vector<Rgba>& source, int size) {
+    testsupport::TestProgramSet set(std::vector<testsupport::TestProgram>{
+        {testsupport::showText("vertex/fullscreen.vert"), testsupport::showText(fragment)}});
+    gpu::ProgramLibrary programs(set.programSet());
+    programs.buildProgram(0);
+    // Made first: creating a target leaves its own texture bound.
+    gpu::RenderTarget target(size, size, 1, true);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, size, size, 0, GL_RGBA, GL_FLOAT, source.data());
+    // Texel-exact, so that a NaN reaches only its own pixel.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    target.beginTarget();
+    programs.useProgram(0);
+    glRecti(-1, -1, 1, 1);
+    gl::UseProgram(0);
+    target.endTarget();
+    glDeleteTextures(1, &texture);
+    return testsupport::readTexture(target.colourTexture(0), 0);
+  }
+};
+
+TEST_F(CaptionProgramTest, CopyTurnsNanIntoOpaqueYellow) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<Rgba> source = {{0.25f, 0.5f, 0.75f, 1.0f}, {nan, 0.0f, 0.0f, 1.0f},
+                                    {0.0f, 0.0f, 0.0f, nan},    {1.0f, 0.0f, 0.5f, -2.0f}};
+  const std::vector<Rgba> out = run("fragment/23.frag", source, 2);
+  const Rgba yellow{1.0f, 1.0f, 0.0f, 1.0f};
+  const Rgba expected[4] = {source[0], yellow, yellow, source[3]};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(out[i].r, expected[i].r) << i;
+    EXPECT_EQ(out[i].g, expected[i].g) << i;
+    EXPECT_EQ(out[i].b, expected[i].b) << i;
+    EXPECT_EQ(out[i].a, expected[i].a) << i;
+  }
+}
+
+TEST_F(CaptionProgramTest, ResamplePreservesAConstantImage) {
+  const Rgba constant{0.25f, 0.5f, 0.75f, -0.375f};
+  const std::vector<Rgba> out = run("fragment/24.frag", std::vector<Rgba>(32 * 32, constant), 32);
+  for (const Rgba& p : out) {
+    ASSERT_NEAR(p.r, constant.r, 1e-3f);
+    ASSERT_NEAR(p.g, constant.g, 1e-3f);
+    ASSERT_NEAR(p.b, constant.b, 1e-3f);
+    ASSERT_NEAR(p.a, constant.a, 1e-3f);
+  }
+}
+
+class CaptionBuildTest : public GlTest {
+ protected:
+  static void SetUpTestSuite() {
+    GlTest::SetUpTestSuite();
+    programs_ = new gpu::ProgramLibrary(gpu::showProgramSet());
+    programs_->buildProgram(text::kCaptionCopyProgram);
+    programs_->buildProgram(text::kCaptionResampleProgram);
+    font_ = new text::OutlineFont("Corbel", text::GlyphStyle::Filled);
+  }
+  static void TearDownTestSuite() {
+    delete font_;
+    delete programs_;
+  }
+  static gpu::ProgramLibrary* programs_;
+  static text::OutlineFont* font_;
+};
+gpu::ProgramLibrary* CaptionBuildTest::programs_ = nullptr;
+text::OutlineFont* CaptionBuildTest::font_ = nullptr;
+
+TEST_F(CaptionBuildTest, LayersFollowTheirCaptionsOnASmallFixture) {
+  const text::CaptionSizes sizes{640, 320, 160};
+  const auto captions = text::showCaptionRecords();
+  int progressCalls = 0;
+  glViewport(3, 4, 50, 60);
+  const GLuint array = text::buildCaptionTextures(*programs_, *font_, captions, [&] { ++progressCalls; }, sizes);
+  EXPECT_EQ(progressCalls, 3);
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[0], 3);
+  EXPECT_EQ(viewport[3], 60);
+
+  ASSERT_NE(array, 0u);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, array);
+  GLint format = 0, width = 0, depth = 0, wrapS = 0, wrapT = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_DEPTH, &depth);
+  glGetTexParameteriv(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, &wrapS);
+  glGetTexParameteriv(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, &wrapT);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  EXPECT_EQ(format, GL_RGBA32F);
+  EXPECT_EQ(width, sizes.layer);
+  EXPECT_EQ(depth, 3);
+  EXPECT_EQ(wrapS, GL_CLAMP_TO_EDGE);
+  EXPECT_EQ(wrapT, GL_REPEAT);
+
+  for (int k = 0; k < 3; ++k) {
+    const auto pixels = texttest::readLayer(array, k, sizes.layer);
+    texttest::checkCaptionLayer(pixels, sizes.layer, captions[static_cast<size_t>(k)], k);
+  }
+  glDeleteTextures(1, &array);
+}
+
+TEST_F(CaptionBuildTest, NoCaptionsGiveNoTexture) {
+  EXPECT_EQ(text::buildCaptionTextures(*programs_, *font_, {}, {}, {640, 320, 160}), 0u);
+}
+
+}  // namespace
