@@ -1,13 +1,21 @@
 // Building the show, in its start-up order, behind a progress report: the
-// timeline and scenes, the programs, the probes, the shared images and the
-// warm-up renders. The show and the frame-capture tool both start this way.
+// timeline and scenes, the fonts, the programs, the probes, the shared images,
+// the captions and the warm-up renders. The show and the frame-capture tool
+// both start this way.
 #pragma once
 
 #include <cstdint>
 
 #include "app/DemoContext.h"
+#include "text/OutlineFont.h"
 
 namespace app {
+
+// The loading screen's title fonts: filled glyphs over their smoothed outlines.
+struct TitleFonts {
+  const text::OutlineFont* filled = nullptr;
+  const text::OutlineFont* lines = nullptr;
+};
 
 // Where start-up reports its steps: the loading screen in the show, a line on
 // stderr in the tools.
@@ -18,6 +26,9 @@ class StartupProgress {
   virtual void begin(uint32_t totalSteps) = 0;
   // One finished step.
   virtual void step() = 0;
+  // The fonts exist (at the start of the second start-up phase); they live
+  // as long as the context.
+  virtual void fontsReady(const TitleFonts& /*title*/) {}
 };
 
 struct StartupOptions {

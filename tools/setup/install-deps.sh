@@ -7,6 +7,7 @@ packages="
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libstb-dev libvorbis-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang
   xvfb xauth xdotool mesa-utils python3 openbox imagemagick ffmpeg
