@@ -4,9 +4,14 @@
 
 #include <GL/gl.h>
 
+#include <memory>
+#include <span>
+
 #include "gpu/PassNode.h"
 #include "gpu/ProgramLibrary.h"
 #include "scenes/MainScene.h"
+#include "text/CaptionRecords.h"
+#include "text/OutlineFont.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
 
@@ -18,7 +23,12 @@ struct DemoContext {
   // The 37 programs, their active locations and the shared images; built once
   // the fonts exist. Render graphs keep a reference to `passes`.
   gpu::ProgramLibrary programs{gpu::showProgramSet()};
-  // The caption layers (one 2D array texture); 0 until they are built.
+  // The loading screen's and the captions' fonts, made at the start of the
+  // second start-up phase.
+  std::unique_ptr<text::CaptionFonts> fonts;
+  // The caption records, in layer order, and their layers (one 2D array
+  // texture); 0 until they are built.
+  std::span<const text::CaptionRecord> captions;
   GLuint captionTextureArray = 0;
   gpu::PassContext passes{programs, parameters, &timeline.frameCounter, &captionTextureArray};
   // The main scenes' graphs and the reflection probes.

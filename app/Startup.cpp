@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 #include "scenes/MainScene.h"
 #include "scenes/ReflectionProbe.h"
+#include "text/CaptionTextures.h"
 #include "timeline/EmbeddedRecord.h"
 #include "timeline/Record.h"
 
@@ -18,10 +19,12 @@ namespace app {
 namespace {
 
 constexpr int kWarmUpRenders = 6;
-constexpr uint32_t kCaptionCount = 3;
+constexpr uint32_t kCaptionCount = text::kCaptionCount;
 // Programs the march graph runs besides the scenes' ray-march programs:
-// bright-pixel clamp, pyramid level and resolve, occlusion and upsampling.
-constexpr int kMarchGraphPrograms[] = {3, 14, 15, 21, 22};
+// bright-pixel clamp, pyramid level and resolve, occlusion and upsampling;
+// and the caption build's copy and resample, for the world's lettering.
+constexpr int kMarchGraphPrograms[] = {3,  14, 15, 21, 22, text::kCaptionCopyProgram,
+                                       text::kCaptionResampleProgram};
 
 void registerSceneFactories(DemoContext& context) {
   timeline::registerSceneFactory(context.timeline, [] { return std::make_unique<timeline::EndMarkerScene>(); });
@@ -67,17 +70,23 @@ void buildShow(DemoContext& context, StartupProgress& progress, const StartupOpt
   buildLoadedShow(context, progress, options);
 }
 
+uint32_t showStartupSteps(const DemoContext& context) {
+  return totalStartupSteps(static_cast<uint32_t>(context.timeline.scenes.size()),
+                           static_cast<uint32_t>(gpu::kProgramCount) + kCaptionCount,
+                           static_cast<uint32_t>(scenes::showProbePlacements().size()));
+}
+
 void buildLoadedShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options) {
   const std::span<const scenes::ProbePlacement> placements = scenes::showProbePlacements();
-  progress.begin(totalStartupSteps(static_cast<uint32_t>(context.timeline.scenes.size()),
-                                   static_cast<uint32_t>(gpu::kProgramCount) + kCaptionCount,
-                                   static_cast<uint32_t>(placements.size())));
+  progress.begin(showStartupSteps(context));
   for (timeline::Scene* scene : context.timeline.scenes) {
     scene->init();
     progress.step();
   }
 
   platform::requestAdaptiveSwapInterval();
+  context.fonts = std::make_unique<text::CaptionFonts>();
+  progress.fontsReady({&context.fonts->arialFilled, &context.fonts->arialLines});
 
   using Programs = StartupOptions::Programs;
   const bool everything = options.programs == Programs::All;
@@ -94,6 +103,10 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
   probes.place(placements);
   context.programs.createSharedImages();
   gpu::clearCostMap(context.programs);
+  context.captions = text::showCaptionRecords();
+  context.captionTextureArray =
+      text::buildCaptionTextures(context.programs, context.fonts->corbelFilled, context.captions,
+                                 [&progress] { progress.step(); }, {}, context.captionTextureArray);
 
   scenes::ProbeContext probeContext{context.programs, context.timeline, context.parameters};
   probes.allocateAll();

@@ -45,6 +45,10 @@ constexpr uint32_t totalStartupSteps(uint32_t sceneCount, uint32_t programAndCap
   return probeCount + programAndCaptionCount + 2 * sceneCount;
 }
 
+// The steps of the show's start-up once its timeline is loaded: 44 with the
+// embedded record and placement table.
+uint32_t showStartupSteps(const DemoContext& context);
+
 // Registers the scene factories and loads the embedded timeline. Needs no
 // OpenGL context. A corrupt record or a binding past its parameters is fatal.
 void loadShow(DemoContext& context);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "gpu/RenderTarget.h"
 #include "platform/GlEntryPoints.h"
@@ -165,14 +166,16 @@ GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFo
   glGetIntegerv(GL_VIEWPORT, viewport);
 
   const size_t layerFloats = static_cast<size_t>(sizes.layer) * static_cast<size_t>(sizes.layer) * 4;
-  std::vector<float> images(layerFloats * captions.size());
+  // Left uninitialised: a layer's pages become resident only when its
+  // read-back fills them, not all at once before the first caption.
+  const std::unique_ptr<float[]> images(new float[layerFloats * captions.size()]);
   {
     gpu::RenderTarget field(sizes.field, sizes.field, 1, true);
     gpu::RenderTarget drawing(sizes.drawing, sizes.drawing, 1, false);
     gpu::RenderTarget layer(sizes.layer, sizes.layer, 1, true);
     const CaptionTargets targets{field, drawing, layer};
     for (size_t k = 0; k < captions.size(); ++k) {
-      renderCaption(programs, font, captions[k], targets, images.data() + k * layerFloats);
+      renderCaption(programs, font, captions[k], targets, images.get() + k * layerFloats);
       if (progress) progress();
     }
   }
@@ -186,7 +189,7 @@ GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFo
                    static_cast<GLsizei>(captions.size()));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   gl::TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, sizes.layer, sizes.layer, static_cast<GLsizei>(captions.size()),
-                    GL_RGBA, GL_FLOAT, images.data());
+                    GL_RGBA, GL_FLOAT, images.get());
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/DemoContext.h"
+#include "app/Loading.h"
 #include "app/Startup.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/Window.h"
 #include "scenes/MainScene.h"
+#include "text/CaptionTextures.h"
 #include "timeline/EmbeddedRecord.h"
 #include "timeline/Evaluation.h"
 #include "tools/capture/FrameTimes.h"
@@ -298,6 +300,56 @@ int makeSheet(app::DemoContext& context, const capture::Options& options) {
   return 0;
 }
 
+// Loading picture K as the show's K-th progress step draws it: the title
+// appears once the scenes are initialised, when the fonts exist.
+int captureLoading(app::DemoContext& context, int k, const std::string& path) {
+  const uint32_t total = app::showStartupSteps(context);
+  if (static_cast<uint32_t>(k) >= total) {
+    return badArguments("--loading: the show has pictures 0 to " + std::to_string(total - 1));
+  }
+  const text::CaptionFonts fonts;
+  app::TitleFonts title;
+  if (static_cast<size_t>(k) >= context.timeline.scenes.size()) title = {&fonts.arialFilled, &fonts.arialLines};
+  app::drawLoadingScreen(static_cast<float>(k) / static_cast<float>(total - 1), title);
+  if (!writeScreen(path)) {
+    std::fprintf(stderr, "show-capture: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "show-capture: loading picture %d -> %s\n", k, path.c_str());
+  return 0;
+}
+
+// Caption layer K as the show's start-up builds it.
+int captureCaption(app::DemoContext& context, int k, const std::string& path) {
+  const std::span<const text::CaptionRecord> captions = text::showCaptionRecords();
+  if (static_cast<size_t>(k) >= captions.size()) {
+    return badArguments("--caption: the show has captions 0 to " + std::to_string(captions.size() - 1));
+  }
+  context.programs.buildProgram(text::kCaptionCopyProgram);
+  context.programs.buildProgram(text::kCaptionResampleProgram);
+  const text::CaptionFonts fonts;
+  const auto start = std::chrono::steady_clock::now();
+  const GLuint array = text::buildCaptionTextures(context.programs, fonts.corbelFilled, captions);
+  glFinish();
+  std::fprintf(stderr, "show-capture: %zu caption layers built in %.2f s\n", captions.size(),
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  const int size = text::CaptionSizes{}.layer;
+  const size_t layerFloats = static_cast<size_t>(size) * static_cast<size_t>(size) * 4;
+  std::vector<float> layers(layerFloats * captions.size());
+  glBindTexture(GL_TEXTURE_2D_ARRAY, array);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_FLOAT, layers.data());
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  const auto first = layers.begin() + static_cast<std::ptrdiff_t>(layerFloats * static_cast<size_t>(k));
+  const std::vector<float> layer(first, first + static_cast<std::ptrdiff_t>(layerFloats));
+  if (!capture::writePfmPair(path, alphaPath(path), size, size, layer)) {
+    std::fprintf(stderr, "show-capture: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "show-capture: caption %d -> %s\n", k, path.c_str());
+  return 0;
+}
+
 int run(const capture::Options& options) {
   app::DemoContext& context = app::demoContext();
   app::loadShow(context);
@@ -328,6 +380,8 @@ int run(const capture::Options& options) {
   }
 
   platform::openShowWindow(platform::WindowOptions{.hidden = true, .offscreen = true});
+  if (options.loading) return captureLoading(context, *options.loading, options.out);
+  if (options.caption) return captureCaption(context, *options.caption, options.out);
   ProgressLines progress;
   using Programs = app::StartupOptions::Programs;
   app::buildLoadedShow(context, progress,

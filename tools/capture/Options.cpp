@@ -12,6 +12,8 @@ const char* const kUsage =
     "usage: show-capture [--beat B]... [--beats FROM:TO:STEP] --out PATH [options]\n"
     "       show-capture --video OUT.mp4 [--fps N] [--from B] [--to B]\n"
     "       show-capture --sheet OUT.png --beats FROM:TO:STEP\n"
+    "       show-capture --loading K --out FILE.png\n"
+    "       show-capture --caption K --out FILE.pfm\n"
     "       show-capture --graphs\n"
     "\n"
     "Renders frames of the show offline, exactly as the show draws them, without\n"
@@ -40,6 +42,11 @@ const char* const kUsage =
     "  --from B, --to B    the video's span in beats (default 0 to 100, the end)\n"
     "  --sheet OUT.png     a contact sheet: the beats of --beat/--beats as a grid\n"
     "                      of small frames, each labelled with its beat\n"
+    "  --loading K         loading-screen picture K (0 for the first step, 43 for\n"
+    "                      the last) as PNG, instead of beats\n"
+    "  --caption K         caption layer K (0 to 2) as the show builds it, instead\n"
+    "                      of beats: coverage (red) as FILE.pfm and the signed\n"
+    "                      distance (alpha) as FILE-alpha.pfm, 1280 x 1280\n"
     "  --graphs            print the nodes of both render graphs and exit\n"
     "  --profile           print each node's GPU time, then the frame's GPU and CPU\n"
     "                      time\n"
@@ -89,6 +96,12 @@ bool parseBeatRange(std::string_view text, std::vector<float>& beats, std::strin
   return true;
 }
 
+bool parseIndex(std::string_view text, int& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && value >= 0;
+}
+
 bool parseOverride(std::string_view text, Override& result, std::string& error) {
   const size_t equals = text.find('=');
   if (equals == std::string_view::npos || equals == 0) {
@@ -131,7 +144,8 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
     }
     const bool takesValue = arg == "--beat" || arg == "--beats" || arg == "--out" || arg == "--set" ||
                             arg == "--buffer" || arg == "--video" || arg == "--fps" || arg == "--from" ||
-                            arg == "--to" || arg == "--sheet";
+                            arg == "--to" || arg == "--sheet" || arg == "--loading" ||
+                            arg == "--caption";
     if (!takesValue) {
       error = "unknown argument '" + std::string(arg) + "' (see --help)";
       return std::nullopt;
@@ -170,6 +184,13 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
         return std::nullopt;
       }
       (arg == "--from" ? options.from : options.to) = beat;
+    } else if (arg == "--loading" || arg == "--caption") {
+      int index = 0;
+      if (!parseIndex(value, index)) {
+        error = std::string(arg) + ": '" + std::string(value) + "' is not a picture number";
+        return std::nullopt;
+      }
+      (arg == "--loading" ? options.loading : options.caption) = index;
     } else if (arg == "--set") {
       Override override;
       if (!parseOverride(value, override, error)) return std::nullopt;
@@ -198,8 +219,17 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
     }
     return options;
   }
-  if (options.beats.empty()) {
-    error = "no beat to render: give --beat B or --beats FROM:TO:STEP";
+  const int modes = (options.beats.empty() ? 0 : 1) + (options.loading ? 1 : 0) + (options.caption ? 1 : 0);
+  if (modes > 1) {
+    error = "give beats, --loading or --caption, not several of them";
+    return std::nullopt;
+  }
+  if ((options.loading || options.caption) && options.out.empty()) {
+    error = "--loading and --caption write to --out PATH";
+    return std::nullopt;
+  }
+  if (modes == 0) {
+    error = "no beat to render: give --beat B or --beats FROM:TO:STEP (or --loading K, --caption K)";
     return std::nullopt;
   }
   if (options.out.empty() && options.sheet.empty()) {

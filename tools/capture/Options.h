@@ -20,6 +20,9 @@ struct Options {
   std::string out;
   std::vector<Override> overrides;
   Buffer buffer = Buffer::Screen;
+  // Loading picture K, or caption layer K, instead of beats.
+  std::optional<int> loading;
+  std::optional<int> caption;
   bool graphs = false;
   bool profile = false;
   bool help = false;
