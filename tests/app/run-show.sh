@@ -4,6 +4,8 @@
 # CASE:
 #   escape-silent  no music.ogg: one warning, the show stays up at beat 0
 #                  until Escape, then ends with status 0
+#   escape-loading Escape while the loading screen is up: status 0 at once,
+#                  with no line on stderr but the music warning
 #   old-gl         a context below OpenGL 4.3: status 1 and one line of reason
 #   letterbox      on a 1920 x 1200 desktop that has no 1280 x 720 mode, the
 #                  picture fills the width with black bars above and below
@@ -51,6 +53,18 @@ case "$case_name" in
     [ "$status" -eq 0 ] || fail "status $status after Escape"
     [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "expected exactly one warning line"
     grep -q "music.ogg" "$work/stderr" || fail "the warning does not name music.ogg"
+    ;;
+  escape-loading)
+    "$show" 2>"$work/stderr" &
+    pid=$!
+    # The first loading picture waits a second after its black frame; the
+    # key lands then, and the next progress step ends the process.
+    press_escape "$pid"
+    if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid"; fail "Escape did not end the loading screen"; fi
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "status $status after Escape during loading"
+    [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "expected only the music warning"
     ;;
   old-gl)
     MESA_GL_VERSION_OVERRIDE=3.3COMPAT timeout 60 "$show" 2>"$work/stderr"
