@@ -71,7 +71,7 @@ void MusicPlayer::Shared::run() {
     return;
   }
   device->reset();
-  ring = BlockRing(music.samples.get(), music.channels, music.frameCount);
+  ring = BlockRing(music.samples.data(), music.channels, music.frameCount);
   for (const platform::AudioBuffer& buffer : ring.initialFill()) device->write(buffer);
   device->pause();
   setPhase(Phase::Ready);
@@ -120,9 +120,16 @@ bool MusicPlayer::start(const std::filesystem::path& file) {
   }
   DecodedMusic music = decodeMusic(*bytes);
   if (!music.ok()) {
-    shared_->warn(file.string() + " is no Ogg Vorbis stream that can be decoded (error " +
-                  std::to_string(music.frameCount) + "); the show runs silent at beat 0");
+    const std::string why = music.frameCount == DecodedMusic::kSetUpTooLarge
+                                ? " (its decoder set-up needs more than " +
+                                      std::to_string(kDecoderArenaBytes >> 20) + " MB)"
+                                : "";
+    shared_->warn(file.string() + " is no Ogg Vorbis stream that can be decoded" + why +
+                  "; the show runs silent at beat 0");
     return false;
+  }
+  if (music.cutAtCap) {
+    shared_->warn(file.string() + " plays longer than 10 minutes; only its first 10 minutes play");
   }
   shared_->music = std::move(music);
   shared_->device = shared_->makeDevice();

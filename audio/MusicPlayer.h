@@ -46,7 +46,8 @@ class MusicPlayer {
 
   // Reads and decodes the file and starts the audio thread, which opens the
   // device, queues the first eight blocks and leaves it paused. False, after
-  // one warning, when the file is missing or cannot be decoded. Call once.
+  // one warning, when the file is missing or cannot be decoded. A piece longer
+  // than ten minutes plays its first ten, after one warning. Call once.
   bool start(const std::filesystem::path& file);
 
   // Waits (at most `readyWait`) until the audio thread has filled and paused

@@ -1,6 +1,9 @@
 #include "audio/MusicPlayer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -17,6 +20,7 @@ namespace audio {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::codebookOgg;
 using testing::freshDirectory;
 using testing::toneOgg;
 
@@ -39,6 +43,17 @@ std::vector<uint8_t> truncated(std::vector<uint8_t> bytes, std::size_t keep) {
   bytes.resize(std::min(keep, bytes.size()));
   return bytes;
 }
+
+// A few hundred bytes of set-up header whose lattice codebook the decoder
+// would expand to a 1 GB table (8 Mi entries x 30 dimensions x 4 bytes), and
+// fill, before failing on the next field.
+std::vector<uint8_t> hugeCodebook() { return codebookOgg(1 << 23, 23, 30, 1); }
+
+// A codebook of 65536 x 32512 lookup values: the decoder passes their byte
+// counts to its allocator as ints, where twice the count wraps to -32 MB. An
+// arena then hands out memory 32 MB past its own end and the decoder writes
+// there.
+std::vector<uint8_t> wrappingCodebook() { return codebookOgg(65536, 16, 32512, 2); }
 
 // A valid stream whose comment header claims 2^29 comments: the decoder's
 // comment list size overflows to 0 and it crashes freeing the list.
@@ -140,9 +155,7 @@ TEST_P(MusicInputTest, PlaysOrRunsSilentWithOneWarning) {
 
   ASSERT_NO_FATAL_FAILURE(playToTheEnd(*device, player, decoded.frameCount));
   const std::vector<int16_t> heard = device->heard();
-  const std::vector<int16_t> expected(decoded.samples.get(),
-                                      decoded.samples.get() + static_cast<std::ptrdiff_t>(decoded.frameCount) * decoded.channels);
-  EXPECT_TRUE(heard == expected) << "the device did not hear the decoded piece exactly once, in order";
+  EXPECT_TRUE(heard == decoded.samples) << "the device did not hear the decoded piece exactly once, in order";
   EXPECT_EQ(player.position(), static_cast<uint32_t>(decoded.frameCount)) << "the clock holds at the end";
 
   EXPECT_TRUE(player.stop());
@@ -161,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"RandomBytes", [] { return file(randomBytes(20000)); }, true, false, 1},
         InputCase{"TruncatedInTheHeaders", [] { return file(truncated(toneOgg(40000, 2, 44100), 200)); }, true, false, 1},
         InputCase{"CommentCountPastThePacket", [] { return file(hugeCommentCount()); }, true, false, 1},
+        InputCase{"HugeCodebook", [] { return file(hugeCodebook()); }, true, false, 1},
+        InputCase{"CodebookSizeWrapsAround", [] { return file(wrappingCodebook()); }, true, false, 1},
         InputCase{"TruncatedMidStream",
                   [] {
                     const auto whole = toneOgg(100000, 2, 44100);
@@ -174,8 +189,40 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"ExactMultipleOfTheBlock", [] { return file(toneOgg(5 * 4096, 2, 44100)); }, true, true, 0, 2, 5 * 4096},
         InputCase{"OneFramePastABlock", [] { return file(toneOgg(5 * 4096 + 1, 2, 44100)); }, true, true, 0, 2,
                   5 * 4096 + 1},
+        // Declares 10 minutes and 66 ms in under 60 KB; the first 10 minutes play.
+        InputCase{"LongerThanTenMinutes",
+                  [] { return file(testing::silentPacketsOgg(kMaxMusicFrames / 1024 + 64)); }, true, true, 1,
+                  1, kMaxMusicFrames},
         InputCase{"NoAudioDevice", [] { return file(toneOgg(40000, 2, 44100)); }, false, false, 1}),
     [](const ::testing::TestParamInfo<InputCase>& row) { return row.param.name; });
+
+// Loading a file whose set-up header declares a gigabyte of tables, in a
+// child process whose peak resident memory is its own.
+TEST(MusicDecoder, HugeCodebookLoadsWithinBoundedMemory) {
+  const std::vector<uint8_t> bytes = hugeCodebook();
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const DecodedMusic music = decodeMusic(bytes);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const long grownKb = after.ru_maxrss - before.ru_maxrss;
+    const bool written = write(pipeEnds[1], &grownKb, sizeof grownKb) == sizeof grownKb;
+    _exit(written && !music.ok() ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  long grownKb = -1;
+  const bool read = ::read(pipeEnds[0], &grownKb, sizeof grownKb) == sizeof grownKb;
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && read) << "the child failed to decode or report";
+  EXPECT_LT(grownKb, 64 * 1024) << "peak resident memory grew by " << grownKb << " KB";
+}
 
 class MusicStopTest : public ::testing::Test {
  protected:

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!music.ok()) return 0;
   if (music.channels <= 0) __builtin_trap();
 
-  const int16_t* begin = music.samples.get();
+  const int16_t* begin = music.samples.data();
   const int16_t* end = begin + static_cast<std::ptrdiff_t>(music.frameCount) * music.channels;
   audio::BlockRing ring(begin, music.channels, music.frameCount);
   const int16_t* expected = begin;
