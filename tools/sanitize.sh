@@ -1,7 +1,8 @@
 #!/bin/bash
-# The slower checks: the threaded audio tests under ThreadSanitizer, then short
-# bounded fuzz runs of the music loader and the timeline record readers
-# (libFuzzer, clang). Each build goes to its own folder beside build/.
+# The slower checks: the threaded audio tests under ThreadSanitizer, then the
+# music loader's reproducers under the leak checker and short bounded fuzz runs
+# of the music loader and the timeline record readers (libFuzzer, clang). Each
+# build goes to its own folder beside build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
