@@ -111,7 +111,8 @@ class OutlineFlattener {
     for (int i = 1; i <= n; ++i) {
       const double t = static_cast<double>(i) / n, u = 1.0 - t;
       const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-      contours_.back().push_back({a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
+      contours_.back().push_back(
+          {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
     }
     current_ = p3;
   }
@@ -212,9 +213,9 @@ OutlineFont::OutlineFont(const std::string& family, GlyphStyle style) : style_(s
   listBase_ = glGenLists(kGlyphCodes);
   int faceIndex = 0;
   FT_Face face = nullptr;
-  if (freeType() != nullptr && matchFace(family, facePath_, faceIndex) &&
-      FT_New_Face(freeType(), facePath_.c_str(), faceIndex, &face) != 0) {
-    face = nullptr;
+  if (freeType() != nullptr && matchFace(family, facePath_, faceIndex)) {
+    // Unreadable faces leave every glyph empty, silently.
+    if (FT_New_Face(freeType(), facePath_.c_str(), faceIndex, &face) != 0) face = nullptr;
   }
   const double unitsPerEm = face != nullptr && face->units_per_EM > 0 ? face->units_per_EM : 1.0;
   OutlineFlattener flattener(unitsPerEm);
@@ -224,7 +225,8 @@ OutlineFont::OutlineFont(const std::string& family, GlyphStyle style) : style_(s
   for (int code = 0; code < kGlyphCodes; ++code) {
     glNewList(listBase_ + static_cast<GLuint>(code), GL_COMPILE);
     // Latin-1 codes are the first 256 Unicode code points.
-    const FT_UInt glyph = face != nullptr && code < kGlyphCodes - 1 ? FT_Get_Char_Index(face, static_cast<FT_ULong>(code)) : 0;
+    const bool mapped = face != nullptr && code < kGlyphCodes - 1;
+    const FT_UInt glyph = mapped ? FT_Get_Char_Index(face, static_cast<FT_ULong>(code)) : 0;
     if (glyph != 0 && FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
         face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
       const FT_Glyph_Metrics& m = face->glyph->metrics;
