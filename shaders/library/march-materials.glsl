@@ -1,0 +1,346 @@
+// Procedural materials of the ray-marched world, selected by id.
+#pragma library distance-functions noise-colour
+
+// Per-band levels for the materials, the world and the overlay; nothing
+// uploads them, so they read 0.
+layout(location = 680) uniform int bandIndex[13];
+layout(location = 700) uniform float bandHistory[156];
+layout(location = 950) uniform float bandLevel[13];
+
+// What an object of the world hands to the material functions.
+struct MaterialInput {
+  int id;
+  vec3 colour;
+  vec3 position;  // object space
+  float scale;
+  vec4 params;
+};
+
+struct Material {
+  vec3 colour;
+  float metallic;
+  float roughness;
+  vec3 emission;
+  float clearcoat;
+  vec3 subsurface;
+  float height;  // bump height in world units
+};
+
+struct HitInfo {
+  vec3 position;
+  vec3 normal;
+  vec3 view;  // towards the eye
+  float gradientError;
+  float one;
+  float pixelSize;
+};
+
+MaterialInput materialInput(int id, vec3 colour, vec3 position, float scale, vec4 params) {
+  MaterialInput m;
+  m.id = id;
+  m.colour = colour;
+  m.position = position;
+  m.scale = scale;
+  m.params = params;
+  return m;
+}
+
+MaterialInput defaultMaterialInput() { return materialInput(0, vec3(1.0), vec3(0.0), 1.0, vec4(0.0)); }
+
+Material defaultMaterial() {
+  Material m;
+  m.colour = vec3(1.0);
+  m.metallic = 0.0;
+  m.roughness = 0.3;
+  m.emission = vec3(0.0);
+  m.clearcoat = 0.0;
+  m.subsurface = vec3(0.0);
+  m.height = 0.0;
+  return m;
+}
+
+Material blend(Material a, Material b, float t) {
+  Material m;
+  m.colour = mix(a.colour, b.colour, t);
+  m.metallic = mix(a.metallic, b.metallic, t);
+  m.roughness = mix(a.roughness, b.roughness, t);
+  m.emission = mix(a.emission, b.emission, t);
+  m.clearcoat = mix(a.clearcoat, b.clearcoat, t);
+  m.subsurface = mix(a.subsurface, b.subsurface, t);
+  m.height = mix(a.height, b.height, t);
+  return m;
+}
+
+#define fbm noiseFbm3
+
+// Cellular noise (Worley): among the 27 cells around x, the two nearest
+// feature points. xyz: the nearest one's cell; w: (F2 - F1) / (size / 2).
+vec4 voronoi(vec3 x, float size, bool chebyshev) {
+  vec3 q = x;
+  vec3 home = repeatCell3(q, vec3(size));
+  float f1 = 1e10;
+  float f2 = 1e10;
+  vec3 nearest = home;
+  for (int z = -1; z <= 1; ++z) {
+    for (int y = -1; y <= 1; ++y) {
+      for (int i = -1; i <= 1; ++i) {
+        vec3 cell = home + vec3(float(i), float(y), float(z));
+        vec3 delta = x - (cell * size + cellHash3(cell) * 1.3 * size / 2.0);
+        float d = chebyshev ? maxComponent(abs(delta)) : length(delta);
+        if (d < f1) {
+          f2 = f1;
+          f1 = d;
+          nearest = cell;
+        } else if (d < f2) {
+          f2 = d;
+        }
+      }
+    }
+  }
+  return vec4(nearest, (f2 - f1) / (size / 2.0));
+}
+
+Material plainMaterial(MaterialInput m, vec3 emission) {
+  Material r = defaultMaterial();
+  r.colour = m.colour;
+  r.metallic = m.params.x;
+  r.roughness = m.params.y;
+  r.emission = emission;
+  r.height = fbm(200.0 * m.position * m.scale) * m.params.z * 0.01;
+  return r;
+}
+
+Material paintedMetal(MaterialInput m) {
+  vec3 P = 10.0 * m.position * m.scale;
+  Material r = defaultMaterial();
+  float w = voronoi(P + vec3(fbm(10.0 * P)), 1.0, false).w;
+  float k = 3.0 * fbm(5.0 * P) - (m.params.x - 0.5);
+  float g = k - w;
+  float o = 0.5 + saturate(k) * 0.5 * fbm(15.0 * (P + vec3(fbm(0.2 * P)) * 100.0));
+  o *= 0.5 + 0.5 * fbm(13.0 * (P + vec3(fbm(0.15 * P + 100.0)) * 200.0) + 1000.0);
+  o = sqrt(o);
+  if (g < 0.0) {
+    float paint = saturate(8.0 * w - 2.0 * k);
+    r.colour = m.colour * (0.2 + 0.8 * o) * paint;
+    r.roughness = 1.0 - (1.0 - (0.7 - o * o)) * paint;
+    r.metallic = 0.3;
+    r.clearcoat = saturate(-g - 0.5) * fbm(15.0 * P) * (1.0 - o * o) * paint;
+    r.height = (1.0 - sqrt(w)) * 0.05 * square(max(0.0, 0.5 + k));
+  } else {
+    float bare = smoothstep(0.0, 0.3, g);
+    r.metallic = saturate((o - 0.55) * 15.0);
+    r.colour = vec3(max((0.5 + (0.5 + 0.9 * fbm(4.0 * P)) * o) * 0.05, 0.8 * r.metallic)) * bare;
+    r.roughness = 1.05 - (1.0 - clamp(1.0 - 1.7 * o * o, 0.2, 1.0)) * bare;
+    r.height = 0.015 - 0.025 * o;
+  }
+  r.clearcoat *= m.params.z;
+  r.height *= 0.5 / m.scale;
+  return r;
+}
+
+Material dentedMetal(MaterialInput m) {
+  vec3 P = 10.0 * m.position * m.scale;
+  float c = 0.0;
+  vec3 warped = P + vec3(fbm(10.0 * P)) * 0.4;
+  for (int i = 0; i < 4; ++i) {
+    vec3 a = warped;
+    float size = 1.0 + 0.1 * float(i * i);
+    vec3 n = repeatCell3(a, vec3(size));
+    a += vec3(cellHash(n), cellHash(n.yzx), cellHash(n.zxy)) * 0.2 * size;
+    float u = 4.0 * length(a) / size + 0.2 * cellHash(n.xzy);
+    c = max(c, 0.6 * (0.05 + 0.1 * u * u) * smoothstep(1.0, 0.8, u) * (0.5 + cellHash(n.zyx)));
+  }
+  c *= 0.6 + 0.4 * fbm(80.0 * P);
+  c = max(c, 0.2 * square(0.2 + 0.4 * fbm(20.0 * P)));
+  float rough = sqrt(c) * (0.6 + 0.4 * fbm(2.5 * P)) * (1.0 + m.params.x);
+  Material r = defaultMaterial();
+  r.colour = m.colour;
+  r.metallic = 1.0;
+  r.roughness = rough + 0.25 * m.params.x;
+  r.height = fbm(30.0 * P) * m.params.z * 0.001 / m.scale;
+  return r;
+}
+
+Material glowMaterial(MaterialInput m) {
+  float f = saturate(m.params.x);
+  Material r = defaultMaterial();
+  r.colour = vec3(0.5);
+  r.roughness = 0.3;
+  r.emission = m.colour * pow(0.5 + 0.5 * fbm(30.0 * m.position * m.scale), 3.0 * f) * (1.0 + 5.0 * f);
+  return r;
+}
+
+Material emitterMaterial(MaterialInput m) {
+  Material r = defaultMaterial();
+  r.colour = vec3(0.0);
+  r.metallic = 1.0;
+  r.roughness = 1.0;
+  r.emission = m.colour;
+  return r;
+}
+
+Material wetRock(MaterialInput m, HitInfo hit) {
+  vec3 P = 10.0 * m.position * m.scale;
+  vec3 S = P;
+  P += vec3(fbm(23.0 * P)) * 0.2;
+  P += vec3(fbm(5.0 * P));
+  vec4 v = voronoi(P, 0.5, false);
+  float a = (smoothstep(-0.1, 0.3, v.w) - 0.7) * smoothstep(-0.1, 0.5, fbm(39.0 * S));
+  float h = -0.5 * square(1.0 - a);
+  vec3 colour = vec3(0.5 * saturate(h + 2.0) * (0.5 + 0.5 * fbm(12.0 * P)));
+  h += fbm(47.5 * (S + P));
+  vec3 n = hit.normal;
+  vec3 X = hit.position * m.scale;
+  float g = length(n.zx);
+  colour = mix(colour, vec3(0.09, 0.04, 0.01),
+               smoothstep(0.0, 0.7, max(0.0, fbm(S * vec3(60.0, 3.0, 60.0))) * g));
+  float b = fbm(X * vec3(20.0, 1.0, 20.0));
+  float wet = (1.0 - g) * (0.4 + 0.5 * b) + 0.6 * g * b + 2.0 * g * smoothstep(0.0, 1.0, fbm(S * vec3(40.0, 2.0, 40.0))) +
+              0.5 * (smoothstep(-1.0, 0.1, n.y) - 0.5) + 0.1 * m.params.z - 0.5;
+  Material r = defaultMaterial();
+  r.clearcoat = smoothstep(0.01, 0.03, wet);
+  float A = smoothstep(0.0, 0.03, wet);
+  float B = smoothstep(-0.1, 0.0, wet);
+  r.colour = colour * (1.0 - 0.5 * A) * (1.0 - 0.5 * B);
+  r.roughness = 0.6 + A - 0.25 * B;
+  r.metallic = 0.0;
+  r.height = h * 0.002 / m.scale;
+  return r;
+}
+
+Material ringGrain(MaterialInput m) {
+  vec3 P = 20.0 * m.position.xzy * m.scale;
+  P += 0.7 * vec3(fbm(P * vec3(3.0, 3.0, 1.0)));
+  float f = 0.6 - 0.4 * fbm(P * vec3(20.0, 20.0, 5.0));
+  P += 0.1 * vec3(fbm(P * vec3(20.0, 20.0, 5.0)));
+  float radius = 30.0 * length(P.xy);
+  float k = radius + 5.0 * valueNoise3D(vec3(0.05 * radius));
+  vec3 W = P;
+  W.xy = normalize(P.xy) * floor(k / TAU + 0.2);
+  float c = 0.5 * fbm(W * vec3(100.0, 100.0, 150.0));
+  float ring = fract(k / TAU);
+  float z = square(smoothstep(0.0, 0.8, ring) * smoothstep(1.0, 0.8, ring));
+  f *= 1.0 - 0.8 * z;
+  f = 1.0 - square(1.0 - f);
+  c *= 1.0 - z * z;
+  vec3 colour = vec3(0.97, 0.35, 0.12) * (1.0 + c) + (0.5 + 0.5 * valueNoise3D(vec3(0.05 * k))) * vec3(0.1, -0.05, 0.02);
+  f *= 1.0 + 0.4 * fbm(P * vec3(51.0, 51.0, 10.0) + vec3(0.0, 0.0, 5.0 * (k + sin(0.5 * k))));
+  float h = fbm(P * vec3(204.0, 204.0, 32.0)) * f - f - 0.4 * c;
+  f = max(0.0, f);
+  Material r = defaultMaterial();
+  r.colour = colour * 0.6 * f * f;
+  r.metallic = 0.05;
+  r.roughness = 0.3 + 0.7 * f;
+  r.subsurface = square(f * f) * vec3(1.0, 0.1, 0.0) * max(0.0, m.params.z);
+  r.height = h * 0.0005 / m.scale;
+  return r;
+}
+
+float lensProfile(vec2 u) {
+  return 1.0 - clamp(max(length(u - vec2(0.9, 0.0)) - 0.95, length(u + vec2(0.9, 0.0)) - 0.95), 0.0, 0.05) / 0.05;
+}
+
+Material embossedLenses(MaterialInput m) {
+  vec3 P = 10.0 * m.position * m.scale;
+  vec3 X = P + vec3(0.5, 0.0, 0.5);
+  vec2 a = P.xz;
+  vec2 b = X.xz;
+  repeatCell2(a, vec2(1.0));
+  repeatCell2(b, vec2(1.0));
+  rotateQuarterPi(a);
+  rotateQuarterPi(b);
+  b = b.yx;
+  Material r = defaultMaterial();
+  r.colour = vec3(0.6);
+  r.metallic = 1.0;
+  r.roughness = m.params.y;
+  r.height = max(lensProfile(a), lensProfile(b)) * 0.001 / m.scale;
+  return r;
+}
+
+float circuitLine(vec2 u) {
+  u *= 10.0;
+  float n = floor(u.x) + 100.0 * floor(u.y);
+  vec2 f = fract(u);
+  float l = fract(1000.0 * sin(345.2345 * n)) > 0.5 ? f.x : f.y;
+  return smoothstep(0.4, 0.3, l) * smoothstep(0.2, 0.4, l);
+}
+
+Material circuitPanels(MaterialInput m, vec3 emissionColour) {
+  vec3 P = 10.0 * m.position * m.scale;
+  float G = 1.0 - max(circuitLine(P.xy), max(circuitLine(P.xz), circuitLine(P.yz)));
+  vec4 v = voronoi(P, 0.3, true);
+  float t = G * smoothstep(0.2, 0.3, v.w) * smoothstep(0.5, 0.4, v.w) + (1.0 - G) * smoothstep(0.4, 0.5, v.w) +
+            0.5 * G * smoothstep(0.1, 0.0, v.w) + 0.5 * smoothstep(0.6, 0.7, v.w);
+  t = saturate(2.0 * t * t);
+  float e = square(max(0.0, bandLevel[4] * t * sin(1729.0 * length(v.xyz) + float(bandIndex[4]))));
+  Material r = defaultMaterial();
+  r.colour = m.colour * (0.2 + 0.8 * (1.0 - t));
+  r.metallic = 1.0;
+  r.roughness = 0.1 + 0.5 * t;
+  r.emission = emissionColour * e;
+  r.height = t * 0.0002 / m.scale * m.params.x;
+  return r;
+}
+
+Material corrodedMetal(MaterialInput m) {
+  vec3 P = 10.0 * m.position * m.scale;
+  float i = fbm(15.0 * P);
+  float g = fbm(100.0 * P);
+  vec3 metalColour = mix(vec3(0.8, 0.35, 0.13), vec3(0.16, 0.1, 0.024), 0.5 + 0.5 * i);
+  vec3 X = P + vec3(fbm(P)) * 4.0 + vec3(1.0, 1.0, -1.0) * 0.05 * g;
+  float S = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    float fk = float(k);
+    rotateBy(X.xz, 0.4);
+    float c = 0.5 * (1.0 + fk);
+    vec3 a = 5.0 * c * X + vec3(0.2341 * fk);
+    vec3 n = repeatCell3(a, vec3(0.5));
+    float u = 2.0 * length(a);
+    float j1 = smoothstep(0.5, 0.1, u) / (0.05 + u * u) * max(0.0, -0.9 + cellHash(100.0 * n + 1000.0 * fk)) / (c * c);
+    if (k > 0) {
+      a = a.yzx;
+      n = n.yzx;
+    }
+    float l = 2.0 * abs(a.x);
+    float j2 = smoothstep(0.5, 0.1, l) / (0.03 + l * l) * max(0.0, -1.3 + cellHash(vec3(100.0 * n.x + 1000.0 * fk))) *
+               max(0.0, abs(i) - 0.2) / c;
+    S = max(S, max(c * j1, j2));
+  }
+  float mm = fbm(62.0 * X);
+  Material crust = defaultMaterial();
+  crust.colour = vec3(0.13, 0.14, 0.12) * max(0.0, 0.6 + 0.4 * (g + mm));
+  crust.metallic = 0.0;
+  crust.roughness = 1.5 - 0.8 * g;
+  Material metal = defaultMaterial();
+  metal.colour = metalColour;
+  metal.metallic = 1.0;
+  metal.roughness = 0.2 + 0.6 * (0.35 + 0.05 * i + 0.2 * fbm(42.0 * P) + 0.1 * mm);
+  float cover = max(max(0.0, 2.0 * (0.5 * i + mm + 0.1 * g - 0.3)) + 0.03 * S, 0.07 * S);
+  Material r = blend(metal, crust, smoothstep(0.0, 1.0, cover));
+  r.height = (-0.05 * S - 4.0 * cover * cover * (1.0 + g) + 10.0 * i + g) * 0.00035 / m.scale;
+  return r;
+}
+
+// The two worlds differ in material 5 and in the glow of material 8.
+Material worldMaterial5(MaterialInput m, HitInfo hit);
+vec3 panelEmissionColour();
+
+// Ids outside 0 to 9 get the default material.
+Material worldMaterial(MaterialInput m, HitInfo hit) {
+  switch (m.id) {
+    case 0: return plainMaterial(m, max(0.0, m.params.w - 1.0) * m.colour);
+    case 1: return paintedMetal(m);
+    case 2: return dentedMetal(m);
+    case 3: return glowMaterial(m);
+    case 4: return emitterMaterial(m);
+    case 5: return worldMaterial5(m, hit);
+    case 6: return embossedLenses(m);
+    case 7: return plainMaterial(m, m.colour);
+    case 8: return circuitPanels(m, panelEmissionColour());
+    case 9: return corrodedMetal(m);
+    default: return defaultMaterial();
+  }
+}
+
+#undef fbm

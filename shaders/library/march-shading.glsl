@@ -1,0 +1,309 @@
+// Shading model of the ray-march programs: split-sum image-based lighting
+// from the bound reflection probe with the analytic environment BRDF of
+// Karis ("Physically Based Shading on Mobile", 2014), sphere and tube lights
+// by the representative-point method of Karis ("Real Shading in Unreal
+// Engine 4", 2013) with GGX, the height-correlated Smith visibility
+// approximation and Burley's diffuse, and a clearcoat layer.
+#pragma library distance-functions noise-colour
+
+layout(location = 50) uniform vec3 iblTint = vec3(1.0);
+layout(location = 666) uniform float environmentLevels = 11.0;
+layout(location = 35) uniform float grazingRoughness = 1.0;
+layout(location = 36) uniform float reflectionStrength = 1.0;
+layout(location = 1010) uniform float occlusionExponent = 2.0;
+layout(location = 1011) uniform float occlusionStrength = 0.95;
+layout(location = 1012) uniform vec3 occlusionTint = vec3(0.0);
+
+// The probe's prefiltered levels, sharpest first.
+layout(binding = 10) uniform samplerCube environment0;
+layout(binding = 11) uniform samplerCube environment1;
+layout(binding = 12) uniform samplerCube environment2;
+layout(binding = 13) uniform samplerCube environment3;
+layout(binding = 14) uniform samplerCube environment4;
+layout(binding = 15) uniform samplerCube environment5;
+layout(binding = 16) uniform samplerCube environment6;
+layout(binding = 17) uniform samplerCube environment7;
+layout(binding = 18) uniform samplerCube environment8;
+layout(binding = 19) uniform samplerCube environment9;
+layout(binding = 20) uniform samplerCube environment10;
+
+// Light rig of a fan of spot lights on a horizontal arc.
+layout(location = 500) uniform float fanTiltX = 0.0;
+layout(location = 501) uniform float fanHalfCount = 12.0;
+layout(location = 502) uniform vec3 fanCentre = vec3(80.0, 25.0, 1.5);
+layout(location = 503) uniform float fanArcLength = 200.0;
+layout(location = 504) uniform float fanSpread = 1.0;
+layout(location = 506) uniform float fanTurnY = 0.0;
+layout(location = 507) uniform float fanTiltXY = 0.0;
+layout(location = 508) uniform float fanRandomAmount = 0.0;
+layout(location = 509) uniform float fanRandomSeed = 0.0;
+layout(location = 510) uniform vec3 fanAimPoint = vec3(0.0);
+layout(location = 511) uniform float fanAimAmount = 0.0;
+layout(location = 512) uniform vec3 fanColour = vec3(1.0);
+layout(location = 513) uniform float fanIntensity = 100.0;
+
+// Light rig of a ring of sphere lights.
+layout(location = 202) uniform vec3 ringLightColour = vec3(300.0);
+layout(location = 203) uniform float ringLightRainbow = 0.0;
+
+vec3 schlick(vec3 f0, vec3 f90, float u) { return f0 + (f90 - f0) * pow(1.0 - u, 5.0); }
+float schlick(float f0, float f90, float u) { return f0 + (f90 - f0) * pow(1.0 - u, 5.0); }
+
+// Sampler arrays need constant indices here: one branch per level.
+vec3 environmentLevel(int level, vec3 d) {
+  switch (level) {
+    case 0: return textureLod(environment0, d, 0.0).rgb;
+    case 1: return textureLod(environment1, d, 0.0).rgb;
+    case 2: return textureLod(environment2, d, 0.0).rgb;
+    case 3: return textureLod(environment3, d, 0.0).rgb;
+    case 4: return textureLod(environment4, d, 0.0).rgb;
+    case 5: return textureLod(environment5, d, 0.0).rgb;
+    case 6: return textureLod(environment6, d, 0.0).rgb;
+    case 7: return textureLod(environment7, d, 0.0).rgb;
+    case 8: return textureLod(environment8, d, 0.0).rgb;
+    case 9: return textureLod(environment9, d, 0.0).rgb;
+    default: return textureLod(environment10, d, 0.0).rgb;
+  }
+}
+
+// The environment at level coordinate b: levels floor(b) and floor(b) + 1
+// mixed by fract(b), the last pair at 9 and 10. One lookup site in a loop
+// keeps the eleven cube samplers from being inlined twice.
+vec3 environmentAt(vec3 d, float b) {
+  int level = b < 9.0 ? int(floor(b)) : 9;
+  float f = b < 9.0 ? fract(b) : saturate(b - 9.0);
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < 2; ++i) sum += (i == 0 ? 1.0 - f : f) * environmentLevel(level + i, d);
+  return sum;
+}
+
+// Prefiltered radiance: roughness 0.02 to 1 spans the levels.
+float environmentCoordinate(float roughness) { return clamp(roughness, 0.02, 1.0) * (environmentLevels - 1.0); }
+vec3 sampleEnvironment(vec3 d, float roughness) { return environmentAt(d, environmentCoordinate(roughness)); }
+
+// Scale and bias (A, B) of F0 in the split-sum specular integral.
+vec2 envBRDF(float roughness, float NoV) {
+  const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+  const vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+  vec4 r = roughness * c0 + c1;
+  float a = min(r.x * r.x, exp2(-9.28 * NoV)) * r.x + r.y;
+  return vec2(-1.04, 1.04) * a + r.zw;
+}
+
+// Clearcoat reflectance: 0.1, raised by a tenth of the amount above 1.
+float clearcoatF0(inout float clearcoat) {
+  float f0 = 0.1;
+  if (clearcoat > 1.0) {
+    f0 += (clearcoat - 1.0) / 10.0;
+    clearcoat = 1.0;
+  }
+  return f0;
+}
+
+vec3 environmentLighting(vec3 p, vec3 n, vec3 nc, vec3 v, float roughness, float F0, vec3 S, vec3 D,
+                         float clearcoat, float k) {
+  roughness = saturate(roughness);
+  vec3 r = reflect(-v, n);
+  float NoV = saturate(dot(n, v));
+  float F90 = saturate(50.0 * F0);
+  bool specular = maxComponent(S) > 0.001;
+  vec2 AB = specular ? envBRDF(roughness, NoV) : vec2(0.0);
+  float g = saturate(1.0 - roughness);
+  float f = g * (sqrt(g) + roughness);
+  bool coat = clearcoat > 0.0;
+  // Specular along the dominant direction, diffuse from level 9 along the
+  // normal, clearcoat along its mirror direction.
+  vec3 e0 = vec3(0.0);
+  vec3 e1 = vec3(0.0);
+  vec3 e2 = vec3(0.0);
+  for (int i = 0; i < 3; ++i) {
+    vec3 d = i == 0 ? mix(n, r, f) : i == 1 ? n : reflect(-v, nc);
+    float b = i == 0 ? environmentCoordinate(roughness) : i == 1 ? 9.0 : environmentCoordinate(0.08);
+    bool wanted = i == 0 ? specular : i == 1 || coat;
+    vec3 e = wanted ? environmentAt(d, b) : vec3(0.0);
+    if (i == 0) e0 = e;
+    else if (i == 1) e1 = e;
+    else e2 = e;
+  }
+  vec3 colour = specular ? k * e0 * (F0 * S * AB.x + F90 * AB.y) : vec3(0.0);
+  colour += e1 * D * saturate(1.0 - (F0 * AB.x + F90 * AB.y));
+  if (coat) {
+    float f0c = clearcoatF0(clearcoat);
+    float NoVc = saturate(dot(nc, v));
+    vec2 c = envBRDF(0.08, NoVc);
+    colour = mix(colour, e2, (f0c * c.x + c.y) * clearcoat);
+  }
+  return colour * iblTint;
+}
+
+// A sphere (radius > 0), tube (length > 0) or point light.
+vec3 areaLight(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float F0, vec3 centre, vec3 axis,
+               float radius, float len, vec3 colour, float intensity) {
+  vec3 L = centre - p;
+  float d = length(L);
+  float NoL = saturate(dot(n, L / d));
+  vec3 r = normalize(reflect(v, n));
+  roughness = clamp(roughness, 0.07, 1.0);
+  float alpha = roughness * roughness;
+  float norm = 1.0;
+  float K = 1.0;
+  if (len > 0.0) {
+    vec3 u = axis * len;
+    vec3 L0 = L - u / 2.0;
+    vec3 L1 = L + u / 2.0;
+    float m = dot(r, u);
+    float t = saturate(dot(L0, m * r - u) / (len * len - m * m));
+    L = u * t + L0;
+    norm *= saturate(alpha / saturate(saturate(len / d) * 0.5 + alpha));
+    float o = saturate(dot(n, -L0) / dot(n, u));
+    float t0 = dot(n, L0) > 0.0 ? 0.0 : o;
+    float t1 = dot(n, L1) > 0.0 ? 1.0 : o;
+    // Closed-form integral of the cosine over the segment.
+    float q = dot(u, u);
+    float nu = dot(n, u);
+    float cross2 = dot(cross(cross(u, L0), u), n) / pow(q, 1.5);
+    vec3 a0 = L0 + t0 * u;
+    vec3 a1 = L0 + t1 * u;
+    float I0 = length(a0) * nu / q + log(sqrt(q) * length(a0) + t0 * q + dot(L0, u)) * cross2;
+    float I1 = length(a1) * nu / q + log(sqrt(q) * length(a1) + t1 * q + dot(L0, u)) * cross2;
+    NoL = saturate(I1 - I0);
+    K = 1.0 / ((length(L0) * length(L1) + dot(L0, L1)) / 2.0 + 1.0);
+  }
+  if (radius > 0.0) {
+    vec3 c = dot(L, r) * r - L;
+    L = L + c * saturate(radius / length(c));
+    norm *= square(saturate(alpha / saturate(saturate(radius / d) * 0.5 + alpha)));
+    if (!(len > 0.0)) K = 1.0 / square(d / radius + 1.0);
+  } else if (!(len > 0.0)) {
+    K = 1.0 / (d * d);
+  }
+  vec3 l = normalize(L);
+  vec3 h = normalize(v + l);
+  float NoV = saturate(dot(n, v));
+  float NoLr = saturate(dot(n, l));
+  float NoH = saturate(dot(n, h));
+  float VoH = saturate(dot(v, h));
+  float k = alpha / 2.0;
+  float vis = 0.25 / ((NoLr * (1.0 - k) + k) * (NoV * (1.0 - k) + k));
+  float a2 = alpha * alpha;
+  float ggx = a2 / square((NoH * a2 - NoH) * NoH + 1.0);
+  vec3 specular = schlick(F0, saturate(50.0 * F0), VoH) * vis * ggx * S;
+  float f90 = mix(0.0, 0.5, roughness) + 2.0 * square(dot(l, h)) * roughness;
+  float burley = schlick(1.0, f90, NoLr) * schlick(1.0, f90, NoV) * mix(1.0, 1.0 / 1.51, roughness);
+  vec3 diffuse = D * mix(1.0, burley, saturate((length(L) / (len + radius) - 4.0) / 2.0));
+  return (diffuse + specular * norm) * intensity * K * NoL * colour / PI;
+}
+
+// Angular profile of a fan light: a bright core in three rings, noise in the
+// falloff and a faint spill behind.
+float spot(float a) {
+  float b = a;
+  a = saturate(a);
+  float j = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    float fi = float(i);
+    j += square(smoothstep(0.9 - 0.1 * fi, 0.99, a * a + 0.1 * fi * fi)) * 5.0 * pow(fi + 1.0, -3.0);
+  }
+  float q = 0.6 + 0.4 * valueNoise3D(vec3(pow(abs(b), 5.0) + 0.5 * abs(b)) * 5.0);
+  j *= 0.5 + 0.5 * q;
+  q = q * q;
+  return j + pow(a, 10.0) * q + 0.01 * q * square(b + 1.0);
+}
+
+struct FanLight {
+  vec3 centre;
+  vec3 direction;
+  float weight;  // fades the outermost pair by the fraction of the half count
+};
+
+// Light k (-int(n) to int(n)) of the fan.
+FanLight fanLight(int k) {
+  float n = fanHalfCount;
+  int h = int(n);
+  float s = max(0.0001, fanSpread);
+  float R0 = fanArcLength / PI;
+  float R = R0 / s;
+  float fk = float(k);
+  float phi = ((fk - signNonZero(fk) * saturate(abs(fk) + 0.5 - n)) / (n - 0.5)) * PI * s;
+  FanLight light;
+  vec3 c = fanCentre;
+  c.z -= R - R0 * fanSpread;
+  c.xz += vec2(sin(phi), cos(phi)) * R;
+  light.centre = c;
+  vec3 dir = vec3(0.0, -1.0, 0.0);
+  rotateBy(dir.yz, fanTiltX);
+  rotateBy(dir.yx, fanTiltXY);
+  rotateBy(dir.xz, fanTurnY + phi);
+  dir = normalize(mix(dir, normalize(fanAimPoint - c), fanAimAmount));
+  if (fanRandomAmount != 0.0) dir = normalize(mix(dir, valueNoiseVec3(vec3(fk * 100.0 + fanRandomSeed)), fanRandomAmount));
+  light.direction = normalize(dir);
+  light.weight = abs(k) == h ? square(fract(n)) : 1.0;
+  return light;
+}
+
+vec3 fanLightRig(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float F0) {
+  int h = int(fanHalfCount);
+  vec3 sum = vec3(0.0);
+  for (int k = -h; k <= h; ++k) {
+    FanLight light = fanLight(k);
+    float u = spot(dot(normalize(p - light.centre), light.direction)) * fanIntensity * light.weight;
+    if (u > 0.0) {
+      sum += 0.01 * areaLight(p, n, v, D, S, roughness, F0, light.centre, vec3(1.0, 0.0, 0.0), 0.0, 0.0,
+                              fanColour * 100.0, u);
+    }
+  }
+  return sum;
+}
+
+vec3 ringLightRig(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float F0) {
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < 10; ++i) {
+    float a = float(i) / 10.0 * TAU;
+    vec3 centre = vec3(0.0, 5.0, 0.0) + vec3(sin(a), 0.0, cos(a)) * 10.0;
+    vec3 colour = (vec3(sin(a), sin(a + TAU / 3.0), sin(a + 2.0 * TAU / 3.0)) + 1.0) / 2.0 + 0.01;
+    colour = colour * colour * 2500.0;
+    if (ringLightRainbow < 0.5) colour = ringLightColour;
+    sum += areaLight(p, n, v, D, S, roughness, F0, centre, vec3(1.0), 0.5, 0.0, colour, 1.0);
+  }
+  return sum;
+}
+
+// Each program lights its world with its own rig.
+vec3 lightRig(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float F0);
+
+// occlusion: the blurred occlusion estimate, or a negative value where the
+// pass applies none. reflectionPass: grey specular colour.
+vec3 shadeSurface(vec3 p, vec3 n, vec3 nc, vec3 v, vec3 colour, float metallic, float roughness, vec3 emission,
+                  float clearcoat, vec4 reflection, float occlusion, bool reflectionPass) {
+  float NoV = saturate(dot(n, v));
+  if (grazingRoughness > 0.0) {
+    float q = pow(1.0 - NoV, 4.0);
+    roughness = mix(roughness, min(roughness, 1.0 - q), 0.5);
+    roughness = 0.5 * roughness + 0.5 * pow(roughness, 1.0 + q);
+  }
+  float ao = 1.0;
+  float so = 1.0;
+  vec3 tint = vec3(1.0);
+  if (occlusion >= 0.0) {
+    ao = pow(saturate(occlusion), occlusionExponent);
+    ao = 1.0 - occlusionStrength * (1.0 - ao);
+    tint = mix(occlusionTint, vec3(1.0), ao);
+    so = saturate(pow(NoV + ao, roughness) - 1.0 + ao);
+  }
+  float F0 = metallic;
+  float m = smoothstep(0.3, 1.0, metallic);
+  vec3 D = colour * square(1.0 - m);
+  vec3 S = mix(vec3(1.0 - pow(m, 0.15)), colour, m);
+  if (reflectionPass) S = vec3(dot(colour, vec3(0.33)));
+  D *= tint;
+  float w = saturate(reflection.a * reflectionStrength);
+  vec3 env = environmentLighting(p, n, nc, v, roughness, F0, S, D * ao, clearcoat, so * so * (1.0 - w));
+  vec3 lights = lightRig(p, n, v, D, S * so * (1.0 - w), roughness, F0);
+  if (clearcoat > 0.0) {
+    float f0c = clearcoatF0(clearcoat);
+    vec3 coat = lightRig(p, nc, v, vec3(0.0), vec3(1.0) * so * (1.0 - w), 0.08, f0c);
+    lights = mix(lights, coat, clearcoat * schlick(f0c, 1.0, NoV));
+  }
+  vec3 reflected = S * reflection.rgb * schlick(F0, saturate(50.0 * F0), NoV) * w * so * so;
+  return env + lights + reflected + emission;
+}
