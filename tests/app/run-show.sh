@@ -8,7 +8,8 @@
 #                  with no line on stderr but the music warning
 #   old-gl         a context below OpenGL 4.3: status 1 and one line of reason
 #   letterbox      on a 1920 x 1200 desktop that has no 1280 x 720 mode, the
-#                  picture fills the width with black bars above and below
+#                  picture (here the loading screen) fills the width, scaled
+#                  by 1.5, with black bars above and below
 # Needs an X display (the test command provides Xvfb) and xdotool; the
 # letterbox case starts its own Xvfb with a window manager (openbox) and reads
 # the screen with ImageMagick, and is skipped (status 77) without them.
@@ -85,17 +86,26 @@ case "$case_name" in
     sleep 1
     "$show" 2>"$work/stderr" &
     pid=$!
-    sleep 6
-    kill -0 "$pid" 2>/dev/null || fail "the show ended early"
-    import -window root "$work/screen.png"
+    # The loading screen is letterboxed like the show: wait for its first
+    # lit bar cell, picture (244..258, 349..363), which lands at screen
+    # (366..387, 583..604) when 1280 x 720 is scaled by 1.5 below a 60-row bar.
+    pixel() { convert "$work/screen.png" -type TrueColor -format "%[pixel:p{$1,$2}]" info:; }
+    lit=""
+    for _ in $(seq 1 60); do
+      kill -0 "$pid" 2>/dev/null || fail "the show ended early"
+      import -window root "$work/screen.png"
+      if [ "$(pixel 376 594)" != "srgb(0,0,0)" ]; then lit=yes; break; fi
+      sleep 1
+    done
     kill "$pid"
-    # 1280 x 720 scaled by 1.5 fills 1920 x 1080 from y = 60 to 1140.
-    pixel() { convert "$work/screen.png" -format "%[pixel:p{$1,$2}]" info:; }
+    wait "$pid" 2>/dev/null
+    [ -n "$lit" ] || fail "the loading screen's bar never showed at (376, 594)"
     for point in "960 30" "960 1170" "0 59" "1919 1140"; do
       [ "$(pixel $point)" = "srgb(0,0,0)" ] || fail "no black bar at $point: $(pixel $point)"
     done
-    for point in "960 600" "0 60" "1919 1139" "0 1139"; do
-      [ "$(pixel $point)" != "srgb(0,0,0)" ] || fail "no picture at $point"
+    # Left of, above and below the scaled cell the picture is black again.
+    for point in "360 594" "376 575" "376 612"; do
+      [ "$(pixel $point)" = "srgb(0,0,0)" ] || fail "the bar cell is not where scaling puts it: $point"
     done
     ;;
   *)

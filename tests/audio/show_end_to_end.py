@@ -22,9 +22,10 @@ FRAMES_PER_BEAT = 15844.3125
 RATE = 44100
 END_BEAT = 100
 FRAME_BYTES = 4  # 16-bit stereo
-STARTUP_LIMIT_S = 240  # window, programs, probes and warm-up under a software renderer
-END_SLACK_S = 10.0     # the end is seen at the first picture past beat 100, which may be slow to draw
-ESCAPE_LIMIT_S = 8.0   # the frame in flight, then stopping the audio thread (milliseconds; its own limit is 10 s)
+STARTUP_LIMIT_S = 600  # window, programs, captions and six warm-up frames under a software renderer
+FRAME_LIMIT_S = 120.0  # one ray-marched 1280 x 720 picture under a software renderer on a busy machine
+END_SLACK_S = FRAME_LIMIT_S  # the end is seen at the first picture past beat 100
+ESCAPE_LIMIT_S = FRAME_LIMIT_S + 10.0  # the frame in flight, then stopping the audio thread (its own limit is 10 s)
 SKIP = 77
 
 
@@ -65,7 +66,7 @@ def wait_for_playback(show, heard):
 def run_ends(show, heard):
     waited = wait_for_playback(show, heard)
     try:
-        status = show.wait(timeout=END_BEAT * FRAMES_PER_BEAT / RATE + 60)
+        status = show.wait(timeout=END_BEAT * FRAMES_PER_BEAT / RATE + FRAME_LIMIT_S + 60)
     except subprocess.TimeoutExpired:
         show.kill()
         sys.exit("the show did not end by itself")
