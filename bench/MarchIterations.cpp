@@ -1,0 +1,160 @@
+// The coarse cone march's saving: the mean relative iteration count of the
+// primary pass of program 32, with the coarse start (96 cone iterations) and
+// without it (0), over three camera placements, through the main scene's
+// march graph at 320 x 180. The program text is the show's, except that its
+// cost map is addressed per pixel instead of per 4 x 8 tile, so that the map
+// holds each pixel's int(x N) and its mean is the mean count.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gpu/CostMap.h"
+#include "gpu/ProgramTable.h"
+#include "gpu/ScreenSize.h"
+#include "platform/GlEntryPoints.h"
+#include "scenes/MainScene.h"
+#include "tests/support/GlTest.h"
+
+namespace {
+
+constexpr int kMarch = 32;
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr float kIterations = 80.0f;  // location 10's default, N
+
+struct Placement {
+  const char* name;
+  std::array<float, 3> position, forward;
+};
+
+// The alcove of the show: walls at |x| 5 to 9 and behind z -1 to -5, the
+// bucket (the shade) at (2.4, 0, 2), an arrow left of it.
+const Placement kPlacements[] = {
+    {"alcove", {0.0f, 3.5f, 26.0f}, {-0.02f, -0.08f, -1.0f}},
+    {"bucket", {3.5f, 1.9f, 8.3f}, {-0.17f, -0.2f, -0.97f}},
+    {"ground", {-1.5f, 0.7f, 4.2f}, {0.6f, 0.04f, -0.74f}},
+};
+
+class MarchBench {
+ public:
+  MarchBench() {
+    testsupport::ensureGlContext();
+    gpu::setScreenSize({kWidth, kHeight});
+    std::string march = testsupport::showText("fragment/32.frag");
+    const std::string tile = "ivec2(gl_FragCoord.xy) / ivec2(4, 8)";
+    const size_t at = march.find(tile);
+    if (at == std::string::npos) {
+      std::fprintf(stderr, "MarchIterations: program 32 no longer writes its cost map per tile\n");
+      std::exit(1);
+    }
+    march_ = march.replace(at, tile.size(), "ivec2(gl_FragCoord.xy)");
+    const char* vertex = testsupport::showText("vertex/fullscreen.vert");
+    std::vector<testsupport::TestProgram> all(gpu::kProgramCount, {vertex, vertex});
+    all[kMarch] = {vertex, march_.c_str()};
+    for (int program : {3, 14, 15, 21, 22}) {
+      char name[32];
+      std::snprintf(name, sizeof name, "fragment/%02d.frag", program);
+      all[static_cast<size_t>(program)] = {vertex, testsupport::showText(name)};
+    }
+    set_ = std::make_unique<testsupport::TestProgramSet>(all);
+    library_ = std::make_unique<gpu::ProgramLibrary>(set_->programSet());
+    for (int program : {kMarch, 3, 14, 15, 21, 22}) {
+      library_->buildProgram(program);
+      library_->scanActiveLocations(program);
+    }
+    library_->createSharedImages();
+    passes_ = std::make_unique<gpu::PassContext>(gpu::PassContext{*library_, store_});
+    resources_ = std::make_unique<scenes::SceneResources>(
+        scenes::SceneResources{*passes_, timeline_, store_, {}, nullptr, nullptr});
+    scenes::allocateProbe(resources_->probes.defaultProbe);
+    scene_ = std::make_unique<scenes::MainScene>(*resources_);
+    scene_->addSetting(scenes::kMarchProgramSetting, kMarch);
+    scene_->init();
+    target_ = gpu::createRenderTarget(kWidth, kHeight, 1, true);
+
+    // The show's alcove; no lettering (no caption layers here).
+    set(234, {7.0f, 0.0f, 0.0f});
+    set(236, {2.0f, 4.5f, 1000.0f});
+    set(244, {1.8f, 1.0f, 1.4f});
+    set(238, {1.2f});
+    set(239, {1.0f});
+    set(240, {5.0f});
+    set(241, {0.04f});
+    set(246, {0.0f, 0.0f, 0.0f});
+    set(253, {0.4f, 1.6f, 2.0f});
+  }
+
+  void set(GLint location, std::vector<float> v) {
+    library_->useProgram(kMarch);
+    if (v.size() == 1) gl::Uniform1f(location, v[0]);
+    if (v.size() == 3) gl::Uniform3f(location, v[0], v[1], v[2]);
+    gl::UseProgram(0);
+  }
+
+  // Mean of x over the pixels of one frame.
+  double meanIterations(const Placement& placement, float coarseIterations) {
+    set(1, {placement.position[0], placement.position[1], placement.position[2]});
+    set(2, {placement.forward[0], placement.forward[1], placement.forward[2]});
+    set(43, {coarseIterations});
+    gpu::clearCostMap(*library_);
+    target_->beginTarget();
+    scene_->renderView(0.0f, 0.0f, false);
+    target_->endTarget();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    gl::MemoryBarrier(GL_TEXTURE_UPDATE_BARRIER_BIT | GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
+    std::vector<int32_t> cells(512 * 256);
+    glBindTexture(GL_TEXTURE_2D, library_->sharedImage(1));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED_INTEGER, GL_INT, cells.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    double sum = 0.0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) sum += cells[static_cast<size_t>(y * 512 + x)];
+    }
+    return sum / (kWidth * kHeight) / kIterations;
+  }
+
+ private:
+  std::string march_;
+  std::unique_ptr<testsupport::TestProgramSet> set_;
+  std::unique_ptr<gpu::ProgramLibrary> library_;
+  timeline::ParameterStore store_;
+  timeline::Timeline timeline_;
+  std::unique_ptr<gpu::PassContext> passes_;
+  std::unique_ptr<scenes::SceneResources> resources_;
+  std::unique_ptr<scenes::MainScene> scene_;
+  std::unique_ptr<gpu::RenderTarget> target_;
+};
+
+MarchBench& bench() {
+  static MarchBench instance;
+  return instance;
+}
+
+// Counters: mean relative iteration count with and without the coarse start
+// over the three placements, and their ratio (goal: at most 0.6).
+void BM_CoarseStartIterationRatio(benchmark::State& state) {
+  double with = 0.0, without = 0.0;
+  for (auto _ : state) {
+    with = without = 0.0;
+    for (const Placement& placement : kPlacements) {
+      const double w = bench().meanIterations(placement, 96.0f);
+      const double wo = bench().meanIterations(placement, 0.0f);
+      state.counters[std::string(placement.name) + "_with"] = w;
+      state.counters[std::string(placement.name) + "_without"] = wo;
+      with += w;
+      without += wo;
+    }
+  }
+  state.counters["with"] = with / 3.0;
+  state.counters["without"] = without / 3.0;
+  state.counters["ratio"] = with / without;
+}
+BENCHMARK(BM_CoarseStartIterationRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
