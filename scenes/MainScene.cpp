@@ -132,6 +132,8 @@ void MainScene::renderWorld(float localTime, float showTime) {
 
 void MainScene::render(float localTime, float showTime) {
   renderWorld(localTime, showTime);
+  // The march passes' cost-map maxima must be visible to the composite.
+  gl::MemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
   gpu::RenderGraph& post = *resources_.postGraph;
 
   gpu::ProgramLibrary& programs = resources_.passes.programs;
