@@ -33,10 +33,14 @@ bool parseFinite(const std::string& word, float& value) {
   }
 }
 
+// A float literal: %g drops the point of whole numbers, and "44f" is no
+// C++ literal, so those get ".0" before the suffix.
 std::string literal(float value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.9gf", static_cast<double>(value));
-  return text;
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  std::string result = text;
+  if (result.find_first_of(".e") == std::string::npos) result += ".0";
+  return result + "f";
 }
 
 }  // namespace
