@@ -180,6 +180,10 @@ void prefilterProbe(ReflectionProbe& probe, gpu::ProgramLibrary& programs, float
 }
 
 void buildProbe(ReflectionProbe& probe, ProbeContext& context) {
+  // Captures and filters set the viewport to their faces; the frames after
+  // them draw to the screen with the viewport they had before.
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
   allocateProbe(probe);
   clearProbe(probe, 0);
   captureProbe(probe, context);
@@ -187,6 +191,7 @@ void buildProbe(ReflectionProbe& probe, ProbeContext& context) {
   captureProbe(probe, context);
   prefilterProbe(probe, context.programs, 0.2f, false);
   prefilterProbe(probe, context.programs, 0.2f, true);
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 void bindProbe(const ReflectionProbe& probe) {

@@ -99,6 +99,7 @@ TEST_F(ReflectionProbeTest, BuildCapturesEveryFaceAndReplacesEveryLevelWithItsPr
   scenes::allocateProbe(probe);
   const std::vector<GLuint> allocated = probe.levels;
   scenes::ProbeContext context{programs.library(), show, store};
+  glViewport(3, 4, 100, 60);
   scenes::buildProbe(probe, context);
 
   ASSERT_EQ(scene.calls.size(), 12u) << "two captures of six faces";
@@ -110,6 +111,9 @@ TEST_F(ReflectionProbeTest, BuildCapturesEveryFaceAndReplacesEveryLevelWithItsPr
     EXPECT_EQ(call.fieldOfView, 90.0f);
   }
   EXPECT_EQ(gpu::screenSize().width, 1280) << "restored";
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{3, 4, 100, 60})) << "restored";
   EXPECT_EQ(store.valueAt(scenes::kCameraPositionSlot), 0.0f) << "the timeline is evaluated again afterwards";
 
   for (int level = 0; level < scenes::kProbeLevelCount; ++level) {
