@@ -1,6 +1,7 @@
 // The show's whole start-up, as build/show runs it: exactly one progress
 // step per scene initialised, program, caption, placed probe and scene
-// warmed up, 44 with the embedded tables, and the caption layers in place.
+// warmed up (40 + P + 2 S with P placed probes and S scenes), and the
+// caption layers in place.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "app/DemoContext.h"
 #include "app/Startup.h"
+#include "scenes/ReflectionProbe.h"
 #include "shaders/ShaderSources.h"
 #include "tests/support/GlTest.h"
 
@@ -45,16 +47,18 @@ std::string missingText() {
 
 class ShowStartup : public testsupport::GlTest {};
 
-TEST_F(ShowStartup, MakesExactly44StepsWithTheTitleAfterTheSceneInits) {
+TEST_F(ShowStartup, MakesOneStepPerSceneProgramCaptionProbeAndWarmUpWithTheTitleAfterTheSceneInits) {
   if (const std::string missing = missingText(); !missing.empty()) {
     GTEST_SKIP() << "the start-up cannot run before every program text is in the build (" << missing << ")";
   }
   auto context = std::make_unique<app::DemoContext>();
   CountingProgress progress;
   app::buildShow(*context, progress);
+  const auto steps = static_cast<uint32_t>(40 + scenes::showProbePlacements().size() +
+                                           2 * context->timeline.scenes.size());
   EXPECT_EQ(progress.begun, 1);
-  EXPECT_EQ(progress.total, 44u);
-  EXPECT_EQ(progress.steps, 44u);
+  EXPECT_EQ(progress.total, steps);
+  EXPECT_EQ(progress.steps, steps);
   EXPECT_EQ(progress.fontsAtStep, context->timeline.scenes.size());
   EXPECT_NE(progress.fonts.filled, nullptr);
   EXPECT_NE(context->captionTextureArray, 0u);
