@@ -1,5 +1,6 @@
 #include "gpu/ReflectionPyramidPass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gpu/ScreenSize.h"
@@ -47,7 +48,11 @@ void ReflectionPyramidPass::execute(float /*time*/, int /*nodeIndex*/) {
 
   pyramid_->bindTargetTexture(GL_TEXTURE0, 0);
   pyramid_->bindTargetTexture(GL_TEXTURE1, 1);
-  for (int level = 1; level <= kPyramidTopLevel; ++level) {
+  // Small pyramids (tests, tiny targets) end before level 8; drawing into a
+  // level that does not exist would only raise a framebuffer error.
+  const int largest = std::max(pyramid_->width(), pyramid_->height());
+  const int topLevel = std::min(kPyramidTopLevel, static_cast<int>(std::floor(std::log2(largest))));
+  for (int level = 1; level <= topLevel; ++level) {
     pyramid_->selectTargetLevel(level);
     const float step = std::ldexp(1.0f, level);
     if (levelHasResolution) gl::Uniform2f(kInverseResolutionLocation, step / width, step / height);

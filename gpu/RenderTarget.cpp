@@ -1,5 +1,6 @@
 #include "gpu/RenderTarget.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -104,7 +105,8 @@ void RenderTarget::selectTargetLevel(int level) {
                              colourTexture(i), level);
   }
   selectedLevel_ = level;
-  glViewport(0, 0, width_ >> level, height_ >> level);
+  // Mip sizes never fall below 1 texel.
+  glViewport(0, 0, std::max(1, width_ >> level), std::max(1, height_ >> level));
 }
 
 void RenderTarget::bindTargetTexture(GLenum unit, int i) const {

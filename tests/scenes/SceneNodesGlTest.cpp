@@ -115,6 +115,18 @@ TEST_F(SceneNodeTest, PyramidFiltersEveryLevelFromTheOneBelowWithItsSourceLevelA
   EXPECT_EQ(pyramid.pyramid().selectedLevel(), 0);
 }
 
+TEST_F(SceneNodeTest, PyramidOfASmallTargetStopsAtItsLastLevelWithoutAGlError) {
+  scenetest::StandInPrograms programs({{gpu::kPyramidLevelProgram, scenetest::fullscreen("level_values.frag")},
+                                       {gpu::kPyramidResolveProgram, scenetest::fullscreen("copy_unit0.frag")}});
+  gpu::PassContext context{programs.library(), store_};
+  gpu::ReflectionPyramidPass pyramid(context, 2.0f);  // 32 x 18: levels 0 to 5
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  pyramid.execute(0.0f, 7);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_EQ(testsupport::texel(pyramid.pyramid().colourTexture(0), 5, 0, 0).r, 4.0f) << "level 5 is drawn";
+}
+
 class ParticleTest : public SceneNodeTest {
  protected:
   static constexpr int kUpdate = 1;
