@@ -22,11 +22,13 @@ cd "$work"
 
 fail() { echo "FAIL: $*" >&2; echo "--- stderr:" >&2; cat "$work/stderr" >&2; exit 1; }
 
-# Sends Escape until the show's window has taken it (the window may still be
-# mapping when the first key goes out).
+# Sends Escape until the show has ended (the window may still be mapping when
+# the first key goes out). During start-up the key is taken only at the next
+# loading-screen step, which on llvmpipe can be a minute or two away (the
+# warm-up renders), so this waits up to four minutes.
 press_escape() {
   local pid=$1
-  for _ in $(seq 1 20); do
+  for _ in $(seq 1 240); do
     local window
     window=$(xdotool search --pid "$pid" --name "watched best in VOVAVI" 2>/dev/null | head -n 1)
     if [ -n "$window" ]; then
