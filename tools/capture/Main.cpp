@@ -135,7 +135,11 @@ class FrameProfile {
 };
 
 std::string outputPath(const capture::Options& options, float beat, const char* extension) {
-  if (options.beats.size() == 1) return options.out;
+  if (options.beats.size() == 1) {
+    // "--out w" names the pair w.pfm and w-alpha.pfm.
+    const bool pfm = std::string_view(extension) == ".pfm";
+    return pfm && std::filesystem::path(options.out).extension() != ".pfm" ? options.out + ".pfm" : options.out;
+  }
   return (std::filesystem::path(options.out) / capture::beatFileName(beat, extension)).string();
 }
 
