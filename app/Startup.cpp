@@ -79,22 +79,26 @@ uint32_t showStartupSteps(const DemoContext& context) {
 void buildLoadedShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options) {
   const std::span<const scenes::ProbePlacement> placements = scenes::showProbePlacements();
   progress.begin(showStartupSteps(context));
+  progress.phase("scenes");
   for (timeline::Scene* scene : context.timeline.scenes) {
     scene->init();
     progress.step();
   }
 
   platform::requestAdaptiveSwapInterval();
+  progress.phase("fonts");
   context.fonts = std::make_unique<text::CaptionFonts>();
   progress.fontsReady({&context.fonts->arialFilled, &context.fonts->arialLines});
 
   using Programs = StartupOptions::Programs;
   const bool everything = options.programs == Programs::All;
+  progress.phase("programs");
   if (everything) {
     context.programs.buildAllPrograms([&progress] { progress.step(); });
   } else if (options.programs == Programs::MarchGraph) {
     buildMarchGraphPrograms(context);
   } else {
+    progress.phase("done");
     return;
   }
 
@@ -103,20 +107,25 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
   probes.place(placements);
   context.programs.createSharedImages();
   gpu::clearCostMap(context.programs);
+  progress.phase("captions");
   context.captions = text::showCaptionRecords();
   context.captionTextureArray =
       text::buildCaptionTextures(context.programs, context.fonts->corbelFilled, context.captions,
                                  [&progress] { progress.step(); }, {}, context.captionTextureArray);
 
+  progress.phase("placed probes");
   scenes::ProbeContext probeContext{context.programs, context.timeline, context.parameters};
   probes.allocateAll();
   probes.buildAllProbes(probeContext, [&progress] { progress.step(); });
 
-  if (!everything) return;
-  for (timeline::Scene* scene : context.timeline.scenes) {
-    for (int i = 0; i < kWarmUpRenders; ++i) scene->render(0.0f, 0.0f);
-    progress.step();
+  if (everything) {
+    progress.phase("warm-up");
+    for (timeline::Scene* scene : context.timeline.scenes) {
+      for (int i = 0; i < kWarmUpRenders; ++i) scene->render(0.0f, 0.0f);
+      progress.step();
+    }
   }
+  progress.phase("done");
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "app/DemoContext.h"
 #include "text/OutlineFont.h"
@@ -29,6 +30,9 @@ class StartupProgress {
   // The fonts exist (at the start of the second start-up phase); they live
   // as long as the context.
   virtual void fontsReady(const TitleFonts& /*title*/) {}
+  // The start-up enters its next part ("programs", "captions", ...); "done"
+  // after the last. For reports of where the time goes.
+  virtual void phase(std::string_view /*name*/) {}
 };
 
 struct StartupOptions {

@@ -35,14 +35,27 @@ int badArguments(const std::string& message) {
 }
 
 // Start-up steps as lines on stderr.
+// Start-up steps as lines on stderr, and the time each part took.
 class ProgressLines : public app::StartupProgress {
  public:
   void begin(uint32_t totalSteps) override { total_ = totalSteps; }
   void step() override { std::fprintf(stderr, "show-capture: start-up step %u of %u\n", ++done_, total_); }
+  void phase(std::string_view name) override {
+    if (!current_.empty()) glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    if (!current_.empty()) {
+      std::fprintf(stderr, "show-capture: start-up %s took %.2f s\n", current_.c_str(),
+                   std::chrono::duration<double>(now - started_).count());
+    }
+    current_ = name == "done" ? std::string() : std::string(name);
+    started_ = now;
+  }
 
  private:
   uint32_t total_ = 0;
   uint32_t done_ = 0;
+  std::string current_;
+  std::chrono::steady_clock::time_point started_;
 };
 
 struct PinnedParameter {
