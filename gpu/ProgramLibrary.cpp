@@ -9,6 +9,24 @@ namespace gpu {
 
 namespace {
 
+// Uniforms that hold values (scalars, vectors, matrices), as opposed to the
+// opaque samplers and images.
+bool isValueType(GLenum type) {
+  switch (type) {
+    case GL_FLOAT: case GL_FLOAT_VEC2: case GL_FLOAT_VEC3: case GL_FLOAT_VEC4:
+    case GL_INT: case GL_INT_VEC2: case GL_INT_VEC3: case GL_INT_VEC4:
+    case GL_UNSIGNED_INT: case GL_UNSIGNED_INT_VEC2: case GL_UNSIGNED_INT_VEC3: case GL_UNSIGNED_INT_VEC4:
+    case GL_BOOL: case GL_BOOL_VEC2: case GL_BOOL_VEC3: case GL_BOOL_VEC4:
+    case GL_FLOAT_MAT2: case GL_FLOAT_MAT3: case GL_FLOAT_MAT4:
+    case GL_FLOAT_MAT2x3: case GL_FLOAT_MAT2x4: case GL_FLOAT_MAT3x2:
+    case GL_FLOAT_MAT3x4: case GL_FLOAT_MAT4x2: case GL_FLOAT_MAT4x3:
+    case GL_DOUBLE: case GL_DOUBLE_VEC2: case GL_DOUBLE_VEC3: case GL_DOUBLE_VEC4:
+      return true;
+    default:
+      return false;
+  }
+}
+
 constexpr GLsizei kInfoLogSize = 1 << 20;
 
 struct Stage {
@@ -132,6 +150,10 @@ void ProgramLibrary::scanActiveLocations(int index) {
     GLenum type = 0;
     gl::GetActiveUniform(program, static_cast<GLuint>(k), static_cast<GLsizei>(sizeof name), &length, &size, &type,
                          name);
+    // Samplers and images take implicit locations unless a text gives them
+    // one; they are set by their bindings, and a value written to such a
+    // location would re-point the sampler instead.
+    if (!isValueType(type)) continue;
     const GLint location = gl::GetUniformLocation(program, name);
     if (location != -1) list.push_back(location);
   }

@@ -75,7 +75,10 @@ class ShowProgramNodeTest : public testsupport::GlTest {
 
 TEST_F(ShowProgramNodeTest, FeedbackCopiesItsFirstInput) {
   scenetest::StandInPrograms programs({{gpu::kFeedbackProgram, show("fragment/25.frag")}});
-  gpu::PassContext context{programs.library(), store_};
+  // A frame counter other than 0: the pass writes it to location 0, which
+  // must not reach the program's sampler.
+  uint32_t frames = 7;
+  gpu::PassContext context{programs.library(), store_, &frames};
   gpu::FeedbackPass feedback(context);
   auto source = gpu::createRenderTarget(kWidth, kHeight, 1, true);
   source->beginTarget();
@@ -88,12 +91,17 @@ TEST_F(ShowProgramNodeTest, FeedbackCopiesItsFirstInput) {
   glDisable(GL_SCISSOR_TEST);
   source->endTarget();
   feedback.appendInput(source->colourTexture(0));
-  feedback.execute(0.0f, 2);
   const std::vector<Rgba> in = testsupport::readTexture(source->colourTexture(0), 0);
-  const std::vector<Rgba> out = testsupport::readTexture(feedback.output(0), 0);
-  ASSERT_EQ(in.size(), out.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    ASSERT_TRUE(in[i].r == out[i].r && in[i].g == out[i].g && in[i].b == out[i].b && in[i].a == out[i].a) << i << ": " << in[i].r << "," << in[i].a << " vs " << out[i].r << "," << out[i].a;
+  for (int run = 0; run < 3; ++run) {
+    feedback.execute(0.0f, 2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "run " << run;
+    const std::vector<Rgba> out = testsupport::readTexture(feedback.output(0), 0);
+    ASSERT_EQ(in.size(), out.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+      ASSERT_TRUE(in[i].r == out[i].r && in[i].g == out[i].g && in[i].b == out[i].b && in[i].a == out[i].a)
+          << "run " << run << " texel " << i << ": " << in[i].r << "," << in[i].a << " vs " << out[i].r << ","
+          << out[i].a;
+    }
   }
 }
 
