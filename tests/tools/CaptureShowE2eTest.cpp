@@ -34,7 +34,9 @@ Picture load(const std::filesystem::path& path) {
 }
 
 TEST(CaptureShow, BeatsAreRealPicturesAndTheSameEachTime) {
-  const std::string beats = "--beat 6 --beat 40 --beat 90";
+  // Beat 100 is the end marker: the show has ended there, and the tool must
+  // not end with it.
+  const std::string beats = "--beat 6 --beat 40 --beat 90 --beat 100";
   const auto first = scratch("first");
   const auto second = scratch("second");
   ASSERT_EQ(capture(beats + " --out " + first.string()).status, 0);
@@ -58,6 +60,9 @@ TEST(CaptureShow, BeatsAreRealPicturesAndTheSameEachTime) {
     EXPECT_LT(yellow, 16u) << name << " has NaN-yellow pixels";
     EXPECT_LT(blue, 16u) << name << " has guard-blue pixels";
   }
+  const Picture ended = load(first / "beat-100.png");
+  ASSERT_EQ(ended.pixels.size(), 1280u * 720u);
+  for (const auto& p : ended.pixels) ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0) << "black once the show ends";
 }
 
 std::string probe(const std::string& entries, const std::filesystem::path& video) {

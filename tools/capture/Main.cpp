@@ -230,16 +230,35 @@ bool writeWorld(gpu::RenderGraph& post, const std::string& path) {
 
 // One frame as the show's frame loop draws it; in world mode only the world
 // image into the post graph's entry target.
+// Where the show has ended (its end marker is the active scene, which would
+// end this process too) the picture is black, as the screen is once the
+// show's window has gone.
+bool showHasEnded(app::DemoContext& context, float beat) {
+  if (!dynamic_cast<timeline::EndMarkerScene*>(timeline::findActiveScene(context.timeline, beat))) return false;
+  gpu::RenderTarget* entry = context.scene.postGraph->node(0).target();
+  entry->beginTarget();
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  entry->endTarget();
+  gl::BindFramebuffer(GL_FRAMEBUFFER, platform::screenFramebuffer());
+  glClear(GL_COLOR_BUFFER_BIT);
+  std::fprintf(stderr, "show-capture: the show has ended before beat %g; its picture is black\n",
+               static_cast<double>(beat));
+  return true;
+}
+
 void renderFrame(app::DemoContext& context, float beat, bool worldOnly) {
   timeline::Timeline& show = context.timeline;
   show.showTime = beat;
   show.timelineTime = beat;
-  if (!worldOnly) {
-    timeline::runFrame(show, context.parameters);
-  } else if (timeline::Scene* scene = timeline::prepareFrame(show, context.parameters)) {
-    if (auto* main = dynamic_cast<scenes::MainScene*>(scene)) {
-      main->renderWorld(timeline::sceneLocalTime(*scene, beat), beat);
-      context.scene.postGraph->node(0).endNode();
+  if (!showHasEnded(context, beat)) {
+    if (!worldOnly) {
+      timeline::runFrame(show, context.parameters);
+    } else if (timeline::Scene* scene = timeline::prepareFrame(show, context.parameters)) {
+      if (auto* main = dynamic_cast<scenes::MainScene*>(scene)) {
+        main->renderWorld(timeline::sceneLocalTime(*scene, beat), beat);
+        context.scene.postGraph->node(0).endNode();
+      }
     }
   }
   ++show.frameCounter;
