@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "audio/MusicPlayer.h"
 #include "platform/Events.h"
+#include "platform/Process.h"
 #include "platform/Window.h"
 #include "timeline/Evaluation.h"
 
@@ -22,6 +23,9 @@ void runFrameLoop(DemoContext& context) {
     show.showTime = audio::showClock(audio::musicPosition());
     show.timelineTime = show.showTime;
     timeline::runFrame(show, context.parameters);
+    // The end marker ends the show when it renders; a frame that stepped over
+    // its whole span ends it here, as the marker would have.
+    if (show.activeScene == nullptr && timeline::pastEndMarker(show, show.showTime)) platform::endProcess(0);
     ++show.frameCounter;
     context.parameters.storePrevious();
     platform::presentFrame();

@@ -77,6 +77,13 @@ void evaluateTimeline(Timeline& timeline, ParameterStore& store, float t) {
   if (timeline.afterEvaluation) timeline.afterEvaluation(store);
 }
 
+bool pastEndMarker(const Timeline& timeline, float t) {
+  for (const Scene* scene : timeline.scenes) {
+    if (dynamic_cast<const EndMarkerScene*>(scene) != nullptr && scene->start <= t) return true;
+  }
+  return false;
+}
+
 Scene* prepareFrame(Timeline& timeline, ParameterStore& store) {
   const float t = timeline.showTime;
   Scene* scene = findActiveScene(timeline, t);

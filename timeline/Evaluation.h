@@ -23,6 +23,11 @@ void evaluateTimeline(Timeline& timeline, ParameterStore& store, float t);
 void applyTrack(const Track& track, int32_t blendMode, float localTime, int32_t interpolation,
                 ParameterStore& store);
 
+// True once `t` has reached the start of an end-marker scene. A frame that
+// takes long enough can step over the marker's whole span (8 beats are under
+// 3 s of music); the show has ended all the same. False for NaN.
+bool pastEndMarker(const Timeline& timeline, float t);
+
 // The part of a frame before drawing: picks the scene active at
 // `timeline.showTime`, evaluates the timeline, calls `enter` when the scene
 // changed and `update`. Returns the scene, or nullptr when none is active.

@@ -278,3 +278,33 @@ TEST(RunFrame, PastTheLastSceneDrawsNothingButEvaluates) {
 
 }  // namespace
 }  // namespace timeline
+
+namespace timeline {
+namespace {
+
+// A slow frame can step over the end marker's whole span; the show has ended
+// all the same once its start is reached.
+TEST(PastEndMarker, HoldsFromTheMarkersStartOn) {
+  Timeline show;
+  auto main = std::make_unique<Scene>();
+  main->start = -1.0f;
+  main->end = 100.0f;
+  auto marker = std::make_unique<EndMarkerScene>();
+  marker->start = 100.0f;
+  marker->end = 108.0f;
+  show.scenes = {main.get(), marker.get()};
+  show.clips.push_back(std::move(main));
+  show.clips.push_back(std::move(marker));
+  const struct {
+    float t;
+    bool ended;
+  } cases[] = {{0.0f, false},   {99.99f, false}, {100.0f, true},
+               {107.0f, true},  {110.0f, true},  {std::numeric_limits<float>::quiet_NaN(), false}};
+  for (const auto& c : cases) EXPECT_EQ(pastEndMarker(show, c.t), c.ended) << c.t;
+
+  Timeline withoutMarker;
+  EXPECT_FALSE(pastEndMarker(withoutMarker, 1000.0f));
+}
+
+}  // namespace
+}  // namespace timeline

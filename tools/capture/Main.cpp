@@ -234,7 +234,7 @@ bool writeWorld(gpu::RenderGraph& post, const std::string& path) {
 // end this process too) the picture is black, as the screen is once the
 // show's window has gone.
 bool showHasEnded(app::DemoContext& context, float beat) {
-  if (!dynamic_cast<timeline::EndMarkerScene*>(timeline::findActiveScene(context.timeline, beat))) return false;
+  if (!timeline::pastEndMarker(context.timeline, beat)) return false;
   gpu::RenderTarget* entry = context.scene.postGraph->node(0).target();
   entry->beginTarget();
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
