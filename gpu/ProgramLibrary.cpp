@@ -191,6 +191,14 @@ void ProgramLibrary::uploadBoundUniforms(int index, const timeline::ParameterSto
   }
 }
 
+const float* ProgramLibrary::boundValues(int index, GLint location, const timeline::ParameterStore& store) const {
+  if (index < 0 || index >= programCount()) return nullptr;
+  for (const UniformBinding& row : activeRows_[static_cast<size_t>(index)]) {
+    if (row.location == location && fitsStore(row, store)) return store.values() + row.slot;
+  }
+  return nullptr;
+}
+
 void ProgramLibrary::setScaleUniform(int index, float scale) const {
   if (!hasUniform(index, kPassScaleLocation)) return;
   useProgram(index);

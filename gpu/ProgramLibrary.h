@@ -69,6 +69,9 @@ class ProgramLibrary {
   // program (callers make it current first). Rows whose location is not
   // active, and rows reaching beyond the store, change nothing.
   void uploadBoundUniforms(int index, const timeline::ParameterStore& store) const;
+  // The store's values that the program's active binding row for `location`
+  // uploads, or null when no such row fits the store.
+  const float* boundValues(int index, GLint location, const timeline::ParameterStore& store) const;
   // Location 1002 receives `scale` when the program has it.
   void setScaleUniform(int index, float scale) const;
 

@@ -188,6 +188,7 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
   bindCaptionArray(kCaptionUnits[1], captions);
   programs.bindSharedImage0();
   programs.bindSharedImage1();
+  resources_.lightRig.update(programs, program, resources_.parameters);
 
   for (int node : kMarchPassNodes) march.setNodeProgram(node, program);
   const float captureFlag = capture ? 1.0f : 0.0f;

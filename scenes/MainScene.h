@@ -11,6 +11,7 @@
 
 #include "gpu/PassNode.h"
 #include "gpu/RenderGraph.h"
+#include "scenes/LightRig.h"
 #include "scenes/ReflectionProbe.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
@@ -56,6 +57,7 @@ struct SceneResources {
   ProbeSet probes;
   std::unique_ptr<gpu::RenderGraph> postGraph;
   std::unique_ptr<gpu::RenderGraph> marchGraph;
+  LightRigImage lightRig{};
 };
 
 // The graphs at the current screen size, with their nodes and edges.

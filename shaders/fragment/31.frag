@@ -46,8 +46,10 @@ MaterialInput groundInput(vec3 p) {
 Material worldMaterial5(MaterialInput m, HitInfo hit) { return ringGrain(m); }
 vec3 panelEmissionColour() { return panelEmission; }
 
-vec3 lightRig(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float F0) {
-  return ringLightRig(p, n, v, D, S, roughness, F0);
+vec3 lightRig(vec3 p, vec3 n, vec3 nc, vec3 v, vec3 D, vec3 S, float roughness, float F0, bool coat, vec3 coatS,
+              float coatF0, out vec3 coatLight) {
+  return ringLightRig(p, n, nc, v, D, S, roughness, F0, coat, coatS, coatF0, coatLight);
 }
+vec4 lightRigTexel(ivec2 texel) { return vec4(0.0); }
 
 void main() { marchPass(); }

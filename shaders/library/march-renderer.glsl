@@ -349,8 +349,12 @@ struct Surface {
 };
 
 void marchPass() {
-  Ray ray = primaryRay();
   int pass = int(passIndex + 0.5);
+  if (pass == kLightRigPass) {
+    writeOutputs(lightRigTexel(ivec2(gl_FragCoord.xy)), vec4(0.0), vec4(0.0), vec4(0.0));
+    return;
+  }
+  Ray ray = primaryRay();
   float far = farDistance;
   vec3 o = ray.origin;
   vec3 d = ray.direction;

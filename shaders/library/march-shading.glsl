@@ -224,7 +224,9 @@ FanLight fanLight(int k) {
   float R0 = fanArcLength / PI;
   float R = R0 / s;
   float fk = float(k);
-  float phi = ((fk - signNonZero(fk) * saturate(abs(fk) + 0.5 - n)) / (n - 0.5)) * PI * s;
+  // A half count of 0.5 is the centre light alone, at angle 0 (0 / 0 there).
+  float steps = n - 0.5;
+  float phi = steps == 0.0 ? 0.0 : ((fk - signNonZero(fk) * saturate(abs(fk) + 0.5 - n)) / steps) * PI * s;
   FanLight light;
   vec3 c = fanCentre;
   c.z -= R - R0 * fanSpread;
@@ -241,22 +243,50 @@ FanLight fanLight(int k) {
   return light;
 }
 
-vec3 fanLightRig(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float F0) {
+// The fan depends on uniforms only, so the rig pass places its lights once a
+// frame instead of once a pixel: column k + int(n) of a two-row float image
+// holds light k, its centre and weight in row 0 and its direction in row 1.
+const int kLightRigPass = 9;
+layout(binding = 8) uniform sampler2D fanLights;
+
+vec4 fanRigTexel(ivec2 texel) {
+  FanLight light = fanLight(texel.x - int(fanHalfCount));
+  return texel.y == 0 ? vec4(light.centre, light.weight) : vec4(light.direction, 0.0);
+}
+
+FanLight placedFanLight(int k) {
+  int column = k + int(fanHalfCount);
+  vec4 a = texelFetch(fanLights, ivec2(column, 0), 0);
+  vec4 b = texelFetch(fanLights, ivec2(column, 1), 0);
+  return FanLight(a.xyz, b.xyz, a.w);
+}
+
+// The base layer's light, and with `coat` the clear coat's in coatLight: each
+// light's spot term is shared by both layers.
+vec3 fanLightRig(vec3 p, vec3 n, vec3 nc, vec3 v, vec3 D, vec3 S, float roughness, float F0, bool coat, vec3 coatS,
+                 float coatF0, out vec3 coatLight) {
   int h = int(fanHalfCount);
   vec3 sum = vec3(0.0);
+  coatLight = vec3(0.0);
   for (int k = -h; k <= h; ++k) {
-    FanLight light = fanLight(k);
+    FanLight light = placedFanLight(k);
     float u = spot(dot(normalize(p - light.centre), light.direction)) * fanIntensity * light.weight;
     if (u > 0.0) {
       sum += 0.01 * areaLight(p, n, v, D, S, roughness, F0, light.centre, vec3(1.0, 0.0, 0.0), 0.0, 0.0,
                               fanColour * 100.0, u);
+      if (coat) {
+        coatLight += 0.01 * areaLight(p, nc, v, vec3(0.0), coatS, 0.08, coatF0, light.centre, vec3(1.0, 0.0, 0.0),
+                                      0.0, 0.0, fanColour * 100.0, u);
+      }
     }
   }
   return sum;
 }
 
-vec3 ringLightRig(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float F0) {
+vec3 ringLightRig(vec3 p, vec3 n, vec3 nc, vec3 v, vec3 D, vec3 S, float roughness, float F0, bool coat, vec3 coatS,
+                  float coatF0, out vec3 coatLight) {
   vec3 sum = vec3(0.0);
+  coatLight = vec3(0.0);
   for (int i = 0; i < 10; ++i) {
     float a = float(i) / 10.0 * TAU;
     vec3 centre = vec3(0.0, 5.0, 0.0) + vec3(sin(a), 0.0, cos(a)) * 10.0;
@@ -264,12 +294,18 @@ vec3 ringLightRig(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float
     colour = colour * colour * 2500.0;
     if (ringLightRainbow < 0.5) colour = ringLightColour;
     sum += areaLight(p, n, v, D, S, roughness, F0, centre, vec3(1.0), 0.5, 0.0, colour, 1.0);
+    if (coat) coatLight += areaLight(p, nc, v, vec3(0.0), coatS, 0.08, coatF0, centre, vec3(1.0), 0.5, 0.0, colour, 1.0);
   }
   return sum;
 }
 
-// Each program lights its world with its own rig.
-vec3 lightRig(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float F0);
+// Each program lights its world with its own rig: the base layer's light, and
+// with `coat` the clear coat's (normal nc, specular coatS, roughness 0.08,
+// reflectance coatF0) in coatLight.
+vec3 lightRig(vec3 p, vec3 n, vec3 nc, vec3 v, vec3 D, vec3 S, float roughness, float F0, bool coat, vec3 coatS,
+              float coatF0, out vec3 coatLight);
+// The rig pass's output at `texel`, for a program whose rig has one.
+vec4 lightRigTexel(ivec2 texel);
 
 // occlusion: the blurred occlusion estimate, or a negative value where the
 // pass applies none. reflectionPass: grey specular colour.
@@ -298,12 +334,13 @@ vec3 shadeSurface(vec3 p, vec3 n, vec3 nc, vec3 v, vec3 colour, float metallic, 
   D *= tint;
   float w = saturate(reflection.a * reflectionStrength);
   vec3 env = environmentLighting(p, n, nc, v, roughness, F0, S, D * ao, clearcoat, so * so * (1.0 - w));
-  vec3 lights = lightRig(p, n, v, D, S * so * (1.0 - w), roughness, F0);
-  if (clearcoat > 0.0) {
-    float f0c = clearcoatF0(clearcoat);
-    vec3 coat = lightRig(p, nc, v, vec3(0.0), vec3(1.0) * so * (1.0 - w), 0.08, f0c);
-    lights = mix(lights, coat, clearcoat * schlick(f0c, 1.0, NoV));
-  }
+  bool coated = clearcoat > 0.0;
+  float coatWeight = clearcoat;
+  float f0c = clearcoatF0(coatWeight);
+  vec3 coat;
+  vec3 lights = lightRig(p, n, nc, v, D, S * so * (1.0 - w), roughness, F0, coated, vec3(1.0) * so * (1.0 - w), f0c,
+                         coat);
+  if (coated) lights = mix(lights, coat, coatWeight * schlick(f0c, 1.0, NoV));
   vec3 reflected = S * reflection.rgb * schlick(F0, saturate(50.0 * F0), NoV) * w * so * so;
   return env + lights + reflected + emission;
 }

@@ -46,6 +46,12 @@ void offer(float d, MaterialInput m) {
   }
 }
 
+// Objects that cost more than a box are first checked against a cheap bound
+// that never exceeds their distance: while the bound is no nearer than the
+// closest object so far, the object could not take its place, so it is
+// skipped and every distance and record stays exactly as without the bound.
+bool beyondClosest(float bound) { return bound >= worldClosest; }
+
 // Two facing walls, each a box around |p| - offset, and a third one across
 // them.
 void offerWalls(vec3 p, vec3 offset, float turn, vec3 halfSize, int id, vec4 params) {
@@ -63,9 +69,19 @@ void offerWalls(vec3 p, vec3 offset, float turn, vec3 halfSize, int id, vec4 par
 void offerShade(vec3 p, vec3 position, float height, float radius, float coneHeight, float thickness, vec2 turns,
                 int id, vec3 colour) {
   vec3 a = p - position - height / 2.0;
+  // Around the turning point: a ball holding the whole cone (its part above
+  // the cut too, which the distance still measures) and the rims. The
+  // columns between cone and base rim lie within 5 thicknesses of both and
+  // pull the distance at most a few thicknesses below either: the margin of
+  // 10 covers them.
+  float margin = 10.0 * abs(thickness);
+  float reach = max(length(vec2(abs(radius) + margin, abs(height) / 2.0 + margin)), abs(coneHeight - height / 2.0) + margin);
+  if (beyondClosest(length(a) - reach)) return;
   rotateBy(a.zy, turns.x);
   rotateBy(a.xy, turns.y);
   a.y = height / 2.0 - a.y;
+  // The cut cylinder around the axis that holds the same.
+  if (beyondClosest(max(max(length(a.xz) - abs(radius) - margin, -a.y - margin), a.y - height))) return;
   float s = sdCone(a, radius, coneHeight);
   float inner = sdCone(a + vec3(0.0, 0.1, 0.0), radius - thickness, coneHeight);
   inner = max(inner, a.y - height + 0.05);
@@ -116,12 +132,17 @@ float lettering(vec3 a, vec3 h, float layer) {
 void offerLettering(vec3 p, vec3 position, vec3 halfSize, float turn, float layer, int id, vec3 colour) {
   if (length(halfSize) == 0.0) return;
   vec3 a = p - position;
+  // The letters lie inside their box, and the box inside its ball.
+  if (beyondClosest(length(a) - length(halfSize))) return;
   rotateBy(a.yz, turn);
+  if (beyondClosest(sdBox(a, halfSize))) return;
   offer(lettering(a, halfSize, layer), materialInput(id, colour, a, 1.0, vec4(1.0, 0.0, 0.0, 0.0)));
 }
 
 void offerArrow(vec3 p, vec3 position, vec2 turns, int id, vec3 colour) {
   vec3 a = p - position;
+  // Shaft and head reach at most 1.72 from the turning point.
+  if (beyondClosest(length(a) - 1.75)) return;
   rotateBy(a.xy, turns.x);
   rotateBy(a.xz, turns.y);
   a.x += 0.5;

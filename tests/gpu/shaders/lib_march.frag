@@ -37,6 +37,8 @@ void main() {
   }
 }
 
-vec3 lightRig(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float F0) {
-  return fanLightRig(p, n, v, D, S, roughness, F0);
+vec3 lightRig(vec3 p, vec3 n, vec3 nc, vec3 v, vec3 D, vec3 S, float roughness, float F0, bool coat, vec3 coatS,
+              float coatF0, out vec3 coatLight) {
+  return fanLightRig(p, n, nc, v, D, S, roughness, F0, coat, coatS, coatF0, coatLight);
 }
+vec4 lightRigTexel(ivec2 texel) { return fanRigTexel(texel); }

@@ -1,0 +1,52 @@
+// The march program's light rig, placed once a frame. A fan light's centre,
+// direction and weight depend on uniforms only, yet every shaded pixel used
+// to compute all of them (trigonometry, rotations, noise); the program's rig
+// pass now writes them into a small float image that the shading reads.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <utility>
+
+#include "gpu/ProgramLibrary.h"
+#include "timeline/ParameterStore.h"
+
+namespace scenes {
+
+// Value of the node-index uniform that selects the rig pass; the march
+// shading library tests the same value.
+inline constexpr float kLightRigPass = 9.0f;
+// The shading reads the rig image on this unit.
+inline constexpr GLenum kLightRigUnit = GL_TEXTURE8;
+// The fan's half count: the rig has 2 int(n) + 1 lights. Without a bound
+// value the program keeps its default.
+inline constexpr GLint kFanHalfCountLocation = 501;
+inline constexpr float kDefaultFanHalfCount = 12.0f;
+
+class LightRigImage {
+ public:
+  LightRigImage() = default;
+  ~LightRigImage();
+  LightRigImage(const LightRigImage&) = delete;
+  LightRigImage& operator=(const LightRigImage&) = delete;
+  LightRigImage(LightRigImage&& other) noexcept;
+  LightRigImage& operator=(LightRigImage&&) = delete;
+
+  // With the program's bound uniforms uploaded: draws its rig pass, one
+  // column per light and two rows, when its rig has one, and binds the image
+  // on kLightRigUnit. Leaves the framebuffer and viewport as it found them
+  // and the program current.
+  void update(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store);
+
+  GLuint texture() const { return texture_; }
+  int width() const { return width_; }
+
+ private:
+  void allocate(int width);
+
+  GLuint texture_ = 0;
+  GLuint framebuffer_ = 0;
+  int width_ = 0;
+};
+
+}  // namespace scenes

@@ -1,0 +1,71 @@
+#pragma library march-world
+// The show's world at the points of the input texture. Mode -1: red the
+// distance of the world as the march passes evaluate it, green the smallest
+// distance of its objects measured each on its own (where no bound can skip
+// anything), blue and alpha the material ids the two ways record. Mode k:
+// object k alone in green, and in red what it leaves as the closest when the
+// closest so far lies just above its own distance; a bound above the
+// distance would skip it there.
+layout(binding = 0) uniform sampler2D points;
+layout(location = 1) uniform int mode;
+layout(location = 0) out vec4 result;
+
+layout(location = 234) uniform vec3 wallOffset;
+layout(location = 235) uniform float wallTurn;
+layout(location = 236) uniform vec3 wallHalfSize;
+layout(location = 238) uniform float shadeHeight;
+layout(location = 239) uniform float shadeBaseRadius;
+layout(location = 240) uniform float shadeConeHeight;
+layout(location = 241) uniform float shadeThickness;
+layout(location = 244) uniform vec3 shadePosition;
+layout(location = 251) uniform vec2 shadeTurns;
+layout(location = 245) uniform vec3 letteringPosition;
+layout(location = 246) uniform vec3 letteringHalfSize;
+layout(location = 247) uniform float letteringTurn;
+layout(location = 253) uniform vec3 arrowPosition;
+layout(location = 254) uniform vec2 arrowTurns;
+
+void offerObject(int k, vec3 p) {
+  if (k == 0) offerWalls(p, wallOffset, wallTurn, wallHalfSize, 1, vec4(0.0));
+  if (k == 1) offerShade(p, shadePosition, shadeHeight, shadeBaseRadius, shadeConeHeight, shadeThickness, shadeTurns, 2, vec3(1.0));
+  if (k == 2) offerLettering(p, letteringPosition, letteringHalfSize, letteringTurn, 1.0, 3, vec3(1.0));
+  if (k == 3) offerArrow(p, arrowPosition, arrowTurns, 4, vec3(1.0));
+}
+
+void evaluateWorld(vec3 p) {
+  for (int k = 0; k < 4; ++k) offerObject(k, p);
+}
+
+Material worldMaterial5(MaterialInput m, HitInfo hit) { return defaultMaterial(); }
+vec3 panelEmissionColour() { return vec3(0.0); }
+
+float alone(int k, vec3 p) {
+  beginWorld(false);
+  offerObject(k, p);
+  return worldClosest;
+}
+
+void main() {
+  vec3 p = texelFetch(points, ivec2(gl_FragCoord.xy), 0).xyz;
+  if (mode >= 0) {
+    float d = alone(mode, p);
+    beginWorld(false);
+    worldClosest = d + 0.0001 * max(1.0, abs(d));
+    offerObject(mode, p);
+    result = vec4(worldClosest, d, 0.0, 0.0);
+    return;
+  }
+  MaterialInput recorded;
+  float bounded = worldRecord(p, recorded);
+  float alone = 10000000.0;
+  int aloneId = -1;
+  for (int k = 0; k < 4; ++k) {
+    beginWorld(true);
+    offerObject(k, p);
+    if (worldClosest < alone) {
+      alone = worldClosest;
+      aloneId = worldRecorded.id;
+    }
+  }
+  result = vec4(bounded, alone, float(recorded.id), float(aloneId));
+}
