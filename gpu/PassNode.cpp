@@ -76,25 +76,27 @@ ProgramPass::ProgramPass(PassContext& context, int width, int height, int progra
 void ProgramPass::execute(float /*time*/, int nodeIndex) {
   ProgramLibrary& programs = context_.programs;
   beginNode();
-  programs.useProgram(program_);
-  programs.uploadBoundUniforms(program_, context_.parameters);
-  if (programs.hasUniform(program_, kInverseResolutionLocation)) {
+  // A program that branches on the node index runs its variant for this node.
+  const int program = sendsIndex ? programs.passVariant(program_, nodeIndex) : program_;
+  programs.useProgram(program);
+  programs.uploadBoundUniforms(program, context_.parameters);
+  if (programs.hasUniform(program, kInverseResolutionLocation)) {
     // From the unrounded size: 1280 x 720 at scale 32 gives (1/40, 1/22.5).
     const float width = static_cast<float>(width_) / scale_;
     const float height = static_cast<float>(height_) / scale_;
     gl::Uniform2f(kInverseResolutionLocation, 1.0f / width, 1.0f / height);
   }
-  programs.setScaleUniform(program_, scale_);
+  programs.setScaleUniform(program, scale_);
   for (size_t i = 0; i < inputs_.size(); ++i) {
     gl::ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
     glBindTexture(GL_TEXTURE_2D, inputs_[i]);
   }
   programs.bindSharedImage0();
   programs.bindSharedImage1();
-  if (sendsIndex && programs.hasUniform(program_, kNodeIndexLocation)) {
+  if (sendsIndex && programs.hasUniform(program, kNodeIndexLocation)) {
     gl::Uniform1f(kNodeIndexLocation, static_cast<float>(nodeIndex));
   }
-  if (passFlag_ && programs.hasUniform(program_, kPassFlagLocation)) gl::Uniform1f(kPassFlagLocation, *passFlag_);
+  if (passFlag_ && programs.hasUniform(program, kPassFlagLocation)) gl::Uniform1f(kPassFlagLocation, *passFlag_);
   drawFullscreenRect();
   for (size_t i = 0; i < inputs_.size(); ++i) {
     gl::ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));

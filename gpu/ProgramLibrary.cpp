@@ -1,5 +1,6 @@
 #include "gpu/ProgramLibrary.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/GlEntryPoints.h"
@@ -74,10 +75,10 @@ std::string infoLog(GLuint object, GetLog getLog) {
 
 ProgramSet showProgramSet() { return {showProgramTable(), shaders::stageSourceTables(), showUniformBindings()}; }
 
-GLuint compileStage(GLenum kind, const char* text, int program) {
+GLuint compileStage(GLenum kind, const char* text, int program, const std::string& defines) {
   const GLuint shader = gl::CreateShader(kind);
-  const GLchar* strings[2] = {shaders::VERSION_PREFIX, text};
-  gl::ShaderSource(shader, 2, strings, nullptr);
+  const GLchar* strings[3] = {shaders::VERSION_PREFIX, defines.c_str(), text};
+  gl::ShaderSource(shader, 3, strings, nullptr);
   gl::CompileShader(shader);
   GLint status = GL_FALSE;
   gl::GetShaderiv(shader, GL_COMPILE_STATUS, &status);
@@ -93,9 +94,38 @@ GLuint compileStage(GLenum kind, const char* text, int program) {
 
 ProgramLibrary::ProgramLibrary(ProgramSet set)
     : set_(set),
+      tableSize_(static_cast<int>(set.programs.size())),
       names_(set.programs.size(), 0),
       locations_(set.programs.size()),
       activeRows_(set.programs.size()) {}
+
+int ProgramLibrary::tableProgram(int index) const {
+  return index < tableSize_ ? index : variants_[static_cast<size_t>(index - tableSize_)].program;
+}
+
+bool ProgramLibrary::hasPassVariants(int index) const {
+  if (index < 0 || index >= tableSize_) return false;
+  const ProgramRecord& record = set_.programs[static_cast<size_t>(index)];
+  if ((record.stageMask & kFragmentBit) == 0) return false;
+  const std::span<const shaders::StageSource> table = set_.sources.fragment;
+  if (record.fragment >= table.size() || table[record.fragment].text == nullptr) return false;
+  return std::strstr(table[record.fragment].text, kPassVariantMacro) != nullptr;
+}
+
+int ProgramLibrary::passVariant(int index, int pass) {
+  if (!hasPassVariants(index) || names_[static_cast<size_t>(index)] == 0) return index;
+  for (const Variant& variant : variants_) {
+    if (variant.program == index && variant.pass == pass) return variant.index;
+  }
+  const int variantIndex = tableSize_ + static_cast<int>(variants_.size());
+  variants_.push_back({index, pass, variantIndex});
+  names_.push_back(0);
+  locations_.emplace_back();
+  activeRows_.emplace_back();
+  buildProgram(variantIndex);
+  scanActiveLocations(variantIndex);
+  return variantIndex;
+}
 
 void ProgramLibrary::buildAllPrograms(const std::function<void()>& progress) {
   for (int index = 0; index < programCount(); ++index) {
@@ -106,14 +136,19 @@ void ProgramLibrary::buildAllPrograms(const std::function<void()>& progress) {
 }
 
 GLuint ProgramLibrary::buildProgram(int index) {
-  const ProgramRecord& record = set_.programs[static_cast<size_t>(index)];
+  const int base = tableProgram(index);
+  const ProgramRecord& record = set_.programs[static_cast<size_t>(base)];
+  const std::string defines =
+      index == base ? std::string()
+                    : "#define " + std::string(kPassVariantMacro) + " " +
+                          std::to_string(variants_[static_cast<size_t>(index - tableSize_)].pass) + "\n";
   const GLuint program = gl::CreateProgram();
   names_[static_cast<size_t>(index)] = program;
   for (const Stage& stage : kStages) {
     if ((record.stageMask & stage.bit) == 0) continue;
     const std::span<const shaders::StageSource> table = set_.sources.*stage.sources;
     const uint32_t entry = record.*stage.index;
-    const std::string which = "program " + std::to_string(index) + ": ";
+    const std::string which = "program " + std::to_string(base) + ": ";
     if (entry >= table.size()) {
       platform::fatalError(which + "the " + stage.name + " stage names entry " + std::to_string(entry) +
                            " beyond its source table");
@@ -121,13 +156,13 @@ GLuint ProgramLibrary::buildProgram(int index) {
     if (table[entry].text == nullptr) {
       platform::fatalError(which + "the " + stage.name + " text " + table[entry].file + " is not in the build");
     }
-    gl::AttachShader(program, compileStage(stage.kind, table[entry].text, index));
+    gl::AttachShader(program, compileStage(stage.kind, table[entry].text, base, defines));
   }
   gl::LinkProgram(program);
   GLint linked = GL_FALSE;
   gl::GetProgramiv(program, GL_LINK_STATUS, &linked);
   if (linked != GL_TRUE) {
-    platform::warning("program " + std::to_string(index) + " does not link: " +
+    platform::warning("program " + std::to_string(base) + " does not link: " +
                       infoLog(program, [](GLuint p, GLsizei size, GLsizei* length, GLchar* out) {
                         gl::GetProgramInfoLog(p, size, length, out);
                       }));
@@ -160,15 +195,16 @@ void ProgramLibrary::scanActiveLocations(int index) {
   std::vector<UniformBinding>& rows = activeRows_[static_cast<size_t>(index)];
   rows.clear();
   const UniformBindingTable& table = set_.bindings;
-  if (static_cast<size_t>(index) >= table.firstRow.size()) return;
-  const uint32_t first = table.firstRow[static_cast<size_t>(index)];
-  for (uint32_t r = first; r < first + table.rowCount[static_cast<size_t>(index)]; ++r) {
+  const size_t base = static_cast<size_t>(tableProgram(index));
+  if (base >= table.firstRow.size()) return;
+  const uint32_t first = table.firstRow[base];
+  for (uint32_t r = first; r < first + table.rowCount[base]; ++r) {
     if (hasUniform(index, table.rows[r].location)) rows.push_back(table.rows[r]);
   }
 }
 
 bool ProgramLibrary::hasUniform(int index, GLint location) const {
-  if (index < 0 || index >= programCount()) return false;
+  if (index < 0 || index >= static_cast<int>(names_.size())) return false;
   for (GLint active : locations_[static_cast<size_t>(index)]) {
     if (active == location) return true;
   }
@@ -176,7 +212,7 @@ bool ProgramLibrary::hasUniform(int index, GLint location) const {
 }
 
 void ProgramLibrary::uploadBoundUniforms(int index, const timeline::ParameterStore& store) const {
-  if (index < 0 || index >= programCount()) return;
+  if (index < 0 || index >= static_cast<int>(names_.size())) return;
   const float* values = store.values();
   for (const UniformBinding& row : activeRows_[static_cast<size_t>(index)]) {
     if (!fitsStore(row, store)) continue;
@@ -192,7 +228,7 @@ void ProgramLibrary::uploadBoundUniforms(int index, const timeline::ParameterSto
 }
 
 const float* ProgramLibrary::boundValues(int index, GLint location, const timeline::ParameterStore& store) const {
-  if (index < 0 || index >= programCount()) return nullptr;
+  if (index < 0 || index >= static_cast<int>(names_.size())) return nullptr;
   for (const UniformBinding& row : activeRows_[static_cast<size_t>(index)]) {
     if (row.location == location && fitsStore(row, store)) return store.values() + row.slot;
   }

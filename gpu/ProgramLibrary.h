@@ -34,9 +34,15 @@ struct ProgramSet {
 
 ProgramSet showProgramSet();
 
-// Compiles one stage from VERSION_PREFIX and `text`. A stage that does not
-// compile ends the process, naming the program, the stage and the log.
-GLuint compileStage(GLenum kind, const char* text, int program);
+// Compiles one stage from VERSION_PREFIX, `defines` and `text`. A stage that
+// does not compile ends the process, naming the program, the stage and the log.
+GLuint compileStage(GLenum kind, const char* text, int program, const std::string& defines = {});
+
+// A fragment text that tests this macro can be built once per pass: the
+// variant for pass k is the same text with the macro defined to k. A
+// software renderer runs every branch of a shader whether taken or not, so a
+// program whose passes branch on a uniform pays for all of them in each.
+inline constexpr const char* kPassVariantMacro = "PASS_VARIANT";
 
 class ProgramLibrary {
  public:
@@ -54,9 +60,17 @@ class ProgramLibrary {
   // stores the program name. Returns the name.
   GLuint buildProgram(int index);
 
-  int programCount() const { return static_cast<int>(names_.size()); }
+  // The programs of the table; pass variants have indices from here on.
+  int programCount() const { return tableSize_; }
   GLuint programName(int index) const { return names_[static_cast<size_t>(index)]; }
   void useProgram(int index) const;
+
+  // The library index of the program built for pass `pass` (the node index
+  // its text branches on), built on first use; the program's own index when
+  // its fragment text has no pass variants or it is not built. A variant
+  // takes its program's binding rows; every per-index call accepts it.
+  int passVariant(int index, int pass);
+  bool hasPassVariants(int index) const;
 
   // Records the location of every active uniform of the program (for an
   // array, of its first element) and which of its binding rows address one.
@@ -88,7 +102,17 @@ class ProgramLibrary {
   std::string firstBindingOutside(const timeline::ParameterStore& store) const;
 
  private:
+  struct Variant {
+    int program;
+    int pass;
+    int index;
+  };
+  // The table program a library index (a program or a variant) builds.
+  int tableProgram(int index) const;
+
   ProgramSet set_;
+  int tableSize_;
+  std::vector<Variant> variants_;
   std::vector<GLuint> names_;
   std::vector<std::vector<GLint>> locations_;
   std::vector<std::vector<UniformBinding>> activeRows_;

@@ -37,7 +37,8 @@ void LightRigImage::allocate(int width) {
   width_ = width;
 }
 
-void LightRigImage::update(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store) {
+void LightRigImage::update(gpu::ProgramLibrary& programs, int marchProgram, const timeline::ParameterStore& store) {
+  const int program = programs.passVariant(marchProgram, kLightRigPass);
   if (!programs.hasUniform(program, kFanHalfCountLocation) || !programs.hasUniform(program, gpu::kNodeIndexLocation)) {
     return;
   }
@@ -56,7 +57,8 @@ void LightRigImage::update(const gpu::ProgramLibrary& programs, int program, con
   gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glViewport(0, 0, width_, 2);
   programs.useProgram(program);
-  gl::Uniform1f(gpu::kNodeIndexLocation, kLightRigPass);
+  programs.uploadBoundUniforms(program, store);
+  gl::Uniform1f(gpu::kNodeIndexLocation, static_cast<float>(kLightRigPass));
   gpu::drawFullscreenRect();
   gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
   glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);

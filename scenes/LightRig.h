@@ -15,7 +15,7 @@ namespace scenes {
 
 // Value of the node-index uniform that selects the rig pass; the march
 // shading library tests the same value.
-inline constexpr float kLightRigPass = 9.0f;
+inline constexpr int kLightRigPass = 9;
 // The shading reads the rig image on this unit.
 inline constexpr GLenum kLightRigUnit = GL_TEXTURE8;
 // The fan's half count: the rig has 2 int(n) + 1 lights. Without a bound
@@ -32,11 +32,11 @@ class LightRigImage {
   LightRigImage(LightRigImage&& other) noexcept;
   LightRigImage& operator=(LightRigImage&&) = delete;
 
-  // With the program's bound uniforms uploaded: draws its rig pass, one
-  // column per light and two rows, when its rig has one, and binds the image
-  // on kLightRigUnit. Leaves the framebuffer and viewport as it found them
-  // and the program current.
-  void update(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store);
+  // Draws the march program's rig pass with its bound values from `store`,
+  // one column per light and two rows, when its rig has one, and binds the
+  // image on kLightRigUnit. Leaves the framebuffer and viewport as it found
+  // them and the rig pass's program current.
+  void update(gpu::ProgramLibrary& programs, int marchProgram, const timeline::ParameterStore& store);
 
   GLuint texture() const { return texture_; }
   int width() const { return width_; }

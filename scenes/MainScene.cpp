@@ -167,24 +167,25 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
 
   gpu::ProgramLibrary& programs = resources_.passes.programs;
   const int program = marchProgram;
-  programs.useProgram(program);
-  if (programs.hasUniform(program, kMarchTimeLocation)) gl::Uniform1f(kMarchTimeLocation, localTime);
-  if (programs.hasUniform(program, gpu::kFrameCounterLocation)) {
-    gl::Uniform1i(gpu::kFrameCounterLocation, static_cast<GLint>(resources_.timeline.frameCounter));
+  const ReflectionProbe* probe = resources_.probes.probeAt(setting(kProbeIndexSetting));
+  bindProbe(probe != nullptr ? *probe : resources_.probes.defaultProbe);
+  // The values the scene writes itself reach the program and the variants
+  // its passes run.
+  for (int pass : {-1, kMarchCoarseNode, kMarchPrimaryNode, kMarchReflectionNode, kMarchFinalNode}) {
+    const int variant = pass < 0 ? program : programs.passVariant(program, pass);
+    programs.useProgram(variant);
+    if (programs.hasUniform(variant, kMarchTimeLocation)) gl::Uniform1f(kMarchTimeLocation, localTime);
+    if (programs.hasUniform(variant, gpu::kFrameCounterLocation)) {
+      gl::Uniform1i(gpu::kFrameCounterLocation, static_cast<GLint>(resources_.timeline.frameCounter));
+    }
+    if (probe != nullptr && programs.hasUniform(variant, kProbePositionLocation)) {
+      gl::Uniform3fv(kProbePositionLocation, 1, probe->position.data());
+    }
   }
+  programs.useProgram(program);
   const GLuint captions = resources_.passes.captions();
   bindCaptionArray(kCaptionUnits[0], captions);
   programs.uploadBoundUniforms(program, resources_.parameters);
-
-  const ReflectionProbe* probe = resources_.probes.probeAt(setting(kProbeIndexSetting));
-  if (probe != nullptr) {
-    bindProbe(*probe);
-    if (programs.hasUniform(program, kProbePositionLocation)) {
-      gl::Uniform3fv(kProbePositionLocation, 1, probe->position.data());
-    }
-  } else {
-    bindProbe(resources_.probes.defaultProbe);
-  }
   bindCaptionArray(kCaptionUnits[1], captions);
   programs.bindSharedImage0();
   programs.bindSharedImage1();

@@ -350,6 +350,10 @@ struct Surface {
 
 void marchPass() {
   int pass = int(passIndex + 0.5);
+#ifdef PASS_VARIANT
+  // Built for one pass: the other passes' code folds away.
+  pass = PASS_VARIANT;
+#endif
   if (pass == kLightRigPass) {
     writeOutputs(lightRigTexel(ivec2(gl_FragCoord.xy)), vec4(0.0), vec4(0.0), vec4(0.0));
     return;
