@@ -49,31 +49,32 @@ layout(location = 203) uniform float ringLightRainbow = 0.0;
 vec3 schlick(vec3 f0, vec3 f90, float u) { return f0 + (f90 - f0) * pow(1.0 - u, 5.0); }
 float schlick(float f0, float f90, float u) { return f0 + (f90 - f0) * pow(1.0 - u, 5.0); }
 
-// Sampler arrays need constant indices here: one branch per level.
-vec3 environmentLevel(int level, vec3 d) {
-  switch (level) {
-    case 0: return textureLod(environment0, d, 0.0).rgb;
-    case 1: return textureLod(environment1, d, 0.0).rgb;
-    case 2: return textureLod(environment2, d, 0.0).rgb;
-    case 3: return textureLod(environment3, d, 0.0).rgb;
-    case 4: return textureLod(environment4, d, 0.0).rgb;
-    case 5: return textureLod(environment5, d, 0.0).rgb;
-    case 6: return textureLod(environment6, d, 0.0).rgb;
-    case 7: return textureLod(environment7, d, 0.0).rgb;
-    case 8: return textureLod(environment8, d, 0.0).rgb;
-    case 9: return textureLod(environment9, d, 0.0).rgb;
-    default: return textureLod(environment10, d, 0.0).rgb;
-  }
-}
-
 // The environment at level coordinate b: levels floor(b) and floor(b) + 1
-// mixed by fract(b), the last pair at 9 and 10. One lookup site in a loop
-// keeps the eleven cube samplers from being inlined twice.
+// mixed by fract(b), the last pair at 9 and 10. Sampler arrays need constant
+// indices, and a software renderer runs every branch, so each level has one
+// lookup site whose weight is zero unless it is one of the pair; a constant
+// b keeps only its pair's sites.
 vec3 environmentAt(vec3 d, float b) {
   int level = b < 9.0 ? int(floor(b)) : 9;
   float f = b < 9.0 ? fract(b) : saturate(b - 9.0);
   vec3 sum = vec3(0.0);
-  for (int i = 0; i < 2; ++i) sum += (i == 0 ? 1.0 - f : f) * environmentLevel(level + i, d);
+#define ENVIRONMENT_LEVEL(i, sampler)                                \
+  {                                                                  \
+    float w = level == i ? 1.0 - f : level + 1 == i ? f : 0.0;       \
+    if (w != 0.0) sum += w * textureLod(sampler, d, 0.0).rgb;        \
+  }
+  ENVIRONMENT_LEVEL(0, environment0)
+  ENVIRONMENT_LEVEL(1, environment1)
+  ENVIRONMENT_LEVEL(2, environment2)
+  ENVIRONMENT_LEVEL(3, environment3)
+  ENVIRONMENT_LEVEL(4, environment4)
+  ENVIRONMENT_LEVEL(5, environment5)
+  ENVIRONMENT_LEVEL(6, environment6)
+  ENVIRONMENT_LEVEL(7, environment7)
+  ENVIRONMENT_LEVEL(8, environment8)
+  ENVIRONMENT_LEVEL(9, environment9)
+  ENVIRONMENT_LEVEL(10, environment10)
+#undef ENVIRONMENT_LEVEL
   return sum;
 }
 
@@ -113,18 +114,9 @@ vec3 environmentLighting(vec3 p, vec3 n, vec3 nc, vec3 v, float roughness, float
   bool coat = clearcoat > 0.0;
   // Specular along the dominant direction, diffuse from level 9 along the
   // normal, clearcoat along its mirror direction.
-  vec3 e0 = vec3(0.0);
-  vec3 e1 = vec3(0.0);
-  vec3 e2 = vec3(0.0);
-  for (int i = 0; i < 3; ++i) {
-    vec3 d = i == 0 ? mix(n, r, f) : i == 1 ? n : reflect(-v, nc);
-    float b = i == 0 ? environmentCoordinate(roughness) : i == 1 ? 9.0 : environmentCoordinate(0.08);
-    bool wanted = i == 0 ? specular : i == 1 || coat;
-    vec3 e = wanted ? environmentAt(d, b) : vec3(0.0);
-    if (i == 0) e0 = e;
-    else if (i == 1) e1 = e;
-    else e2 = e;
-  }
+  vec3 e0 = specular ? environmentAt(mix(n, r, f), environmentCoordinate(roughness)) : vec3(0.0);
+  vec3 e1 = environmentAt(n, 9.0);
+  vec3 e2 = coat ? environmentAt(reflect(-v, nc), environmentCoordinate(0.08)) : vec3(0.0);
   vec3 colour = specular ? k * e0 * (F0 * S * AB.x + F90 * AB.y) : vec3(0.0);
   colour += e1 * D * saturate(1.0 - (F0 * AB.x + F90 * AB.y));
   if (coat) {
