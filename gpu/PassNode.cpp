@@ -76,8 +76,7 @@ ProgramPass::ProgramPass(PassContext& context, int width, int height, int progra
 void ProgramPass::execute(float /*time*/, int nodeIndex) {
   ProgramLibrary& programs = context_.programs;
   beginNode();
-  // A program that branches on the node index runs its variant for this node.
-  const int program = sendsIndex ? programs.passVariant(program_, nodeIndex) : program_;
+  const int program = program_;
   programs.useProgram(program);
   programs.uploadBoundUniforms(program, context_.parameters);
   if (programs.hasUniform(program, kInverseResolutionLocation)) {

@@ -103,22 +103,22 @@ int ProgramLibrary::tableProgram(int index) const {
   return index < tableSize_ ? index : variants_[static_cast<size_t>(index - tableSize_)].program;
 }
 
-bool ProgramLibrary::hasPassVariants(int index) const {
+bool ProgramLibrary::fragmentTextMentions(int index, const char* token) const {
   if (index < 0 || index >= tableSize_) return false;
   const ProgramRecord& record = set_.programs[static_cast<size_t>(index)];
   if ((record.stageMask & kFragmentBit) == 0) return false;
   const std::span<const shaders::StageSource> table = set_.sources.fragment;
   if (record.fragment >= table.size() || table[record.fragment].text == nullptr) return false;
-  return std::strstr(table[record.fragment].text, kPassVariantMacro) != nullptr;
+  return std::strstr(table[record.fragment].text, token) != nullptr;
 }
 
-int ProgramLibrary::passVariant(int index, int pass) {
-  if (!hasPassVariants(index) || names_[static_cast<size_t>(index)] == 0) return index;
-  for (const Variant& variant : variants_) {
-    if (variant.program == index && variant.pass == pass) return variant.index;
+int ProgramLibrary::variant(int index, const std::string& defines) {
+  if (defines.empty() || index < 0 || index >= tableSize_ || names_[static_cast<size_t>(index)] == 0) return index;
+  for (const Variant& known : variants_) {
+    if (known.program == index && known.defines == defines) return known.index;
   }
   const int variantIndex = tableSize_ + static_cast<int>(variants_.size());
-  variants_.push_back({index, pass, variantIndex});
+  variants_.push_back({index, defines, variantIndex});
   names_.push_back(0);
   locations_.emplace_back();
   activeRows_.emplace_back();
@@ -138,10 +138,7 @@ void ProgramLibrary::buildAllPrograms(const std::function<void()>& progress) {
 GLuint ProgramLibrary::buildProgram(int index) {
   const int base = tableProgram(index);
   const ProgramRecord& record = set_.programs[static_cast<size_t>(base)];
-  const std::string defines =
-      index == base ? std::string()
-                    : "#define " + std::string(kPassVariantMacro) + " " +
-                          std::to_string(variants_[static_cast<size_t>(index - tableSize_)].pass) + "\n";
+  const std::string defines = index == base ? std::string() : variants_[static_cast<size_t>(index - tableSize_)].defines;
   const GLuint program = gl::CreateProgram();
   names_[static_cast<size_t>(index)] = program;
   for (const Stage& stage : kStages) {

@@ -38,12 +38,6 @@ ProgramSet showProgramSet();
 // does not compile ends the process, naming the program, the stage and the log.
 GLuint compileStage(GLenum kind, const char* text, int program, const std::string& defines = {});
 
-// A fragment text that tests this macro can be built once per pass: the
-// variant for pass k is the same text with the macro defined to k. A
-// software renderer runs every branch of a shader whether taken or not, so a
-// program whose passes branch on a uniform pays for all of them in each.
-inline constexpr const char* kPassVariantMacro = "PASS_VARIANT";
-
 class ProgramLibrary {
  public:
   // The set's tables are not copied and must outlive the library.
@@ -65,12 +59,16 @@ class ProgramLibrary {
   GLuint programName(int index) const { return names_[static_cast<size_t>(index)]; }
   void useProgram(int index) const;
 
-  // The library index of the program built for pass `pass` (the node index
-  // its text branches on), built on first use; the program's own index when
-  // its fragment text has no pass variants or it is not built. A variant
-  // takes its program's binding rows; every per-index call accepts it.
-  int passVariant(int index, int pass);
-  bool hasPassVariants(int index) const;
+  // The library index of a variant: the program built again with `defines`
+  // ("#define NAME VALUE" lines) after the version line, so that a text can
+  // leave out code that a caller knows it will not run. A software renderer
+  // runs every branch of a shader, taken or not, so such code costs time
+  // even where a uniform turns it off. Built on first use; the program's own
+  // index for empty defines or a program that is not built. A variant takes
+  // its program's binding rows, and every per-index call accepts it.
+  int variant(int index, const std::string& defines);
+  // Whether the program's fragment text contains `token` anywhere.
+  bool fragmentTextMentions(int index, const char* token) const;
 
   // Records the location of every active uniform of the program (for an
   // array, of its first element) and which of its binding rows address one.
@@ -104,7 +102,7 @@ class ProgramLibrary {
  private:
   struct Variant {
     int program;
-    int pass;
+    std::string defines;
     int index;
   };
   // The table program a library index (a program or a variant) builds.

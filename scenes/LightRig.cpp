@@ -5,6 +5,7 @@
 
 #include "gpu/PassNode.h"
 #include "platform/GlEntryPoints.h"
+#include "scenes/MarchVariants.h"
 
 namespace scenes {
 
@@ -38,7 +39,7 @@ void LightRigImage::allocate(int width) {
 }
 
 void LightRigImage::update(gpu::ProgramLibrary& programs, int marchProgram, const timeline::ParameterStore& store) {
-  const int program = programs.passVariant(marchProgram, kLightRigPass);
+  const int program = marchVariant(programs, marchProgram, kLightRigPass, kAllMaterials);
   if (!programs.hasUniform(program, kFanHalfCountLocation) || !programs.hasUniform(program, gpu::kNodeIndexLocation)) {
     return;
   }

@@ -8,6 +8,7 @@
 #include "platform/GlEntryPoints.h"
 #include "platform/Window.h"
 #include "scenes/Camera.h"
+#include "scenes/MarchVariants.h"
 
 namespace scenes {
 
@@ -169,10 +170,18 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
   const int program = marchProgram;
   const ReflectionProbe* probe = resources_.probes.probeAt(setting(kProbeIndexSetting));
   bindProbe(probe != nullptr ? *probe : resources_.probes.defaultProbe);
-  // The values the scene writes itself reach the program and the variants
-  // its passes run.
+  // Each pass runs the program's variant for it; the values the scene writes
+  // itself reach the program and every variant.
+  if (resources_.showMaterialsProgram != program) {
+    resources_.showMaterials = timelineMaterialSet(programs, program, resources_.timeline, resources_.parameters);
+    resources_.showMaterialsProgram = program;
+  }
+  // A value pinned outside the timeline can add a material; the set only grows.
+  resources_.showMaterials |= worldMaterialSet(programs, program, resources_.parameters);
+  const uint32_t materials = resources_.showMaterials;
+  for (int node : kMarchPassNodes) march.setNodeProgram(node, marchVariant(programs, program, node, materials));
   for (int pass : {-1, kMarchCoarseNode, kMarchPrimaryNode, kMarchReflectionNode, kMarchFinalNode}) {
-    const int variant = pass < 0 ? program : programs.passVariant(program, pass);
+    const int variant = pass < 0 ? program : march.node(pass).programIndex();
     programs.useProgram(variant);
     if (programs.hasUniform(variant, kMarchTimeLocation)) gl::Uniform1f(kMarchTimeLocation, localTime);
     if (programs.hasUniform(variant, gpu::kFrameCounterLocation)) {
@@ -191,7 +200,6 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
   programs.bindSharedImage1();
   resources_.lightRig.update(programs, program, resources_.parameters);
 
-  for (int node : kMarchPassNodes) march.setNodeProgram(node, program);
   const float captureFlag = capture ? 1.0f : 0.0f;
   march.setNodePassFlag(kMarchFinalNode, captureFlag);
   march.setNodePassFlag(kMarchReflectionNode, 1.0f);

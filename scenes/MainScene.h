@@ -58,6 +58,10 @@ struct SceneResources {
   std::unique_ptr<gpu::RenderGraph> postGraph;
   std::unique_ptr<gpu::RenderGraph> marchGraph;
   LightRigImage lightRig{};
+  // The material set of the march program's variants over the whole show,
+  // and the program it was found for (-1: none yet).
+  uint32_t showMaterials = 0;
+  int showMaterialsProgram = -1;
 };
 
 // The graphs at the current screen size, with their nodes and edges.

@@ -326,19 +326,45 @@ Material corrodedMetal(MaterialInput m) {
 Material worldMaterial5(MaterialInput m, HitInfo hit);
 vec3 panelEmissionColour();
 
+// A program built for a set of material ids (MATERIAL_SET, bit k for id k)
+// leaves the others out: its caller knows that no object records them.
+#ifndef MATERIAL_SET
+#define MATERIAL_SET 0x3ff
+#endif
+
 // Ids outside 0 to 9 get the default material.
 Material worldMaterial(MaterialInput m, HitInfo hit) {
   switch (m.id) {
+#if (MATERIAL_SET & 0x001) != 0
     case 0: return plainMaterial(m, max(0.0, m.params.w - 1.0) * m.colour);
+#endif
+#if (MATERIAL_SET & 0x002) != 0
     case 1: return paintedMetal(m);
+#endif
+#if (MATERIAL_SET & 0x004) != 0
     case 2: return dentedMetal(m);
+#endif
+#if (MATERIAL_SET & 0x008) != 0
     case 3: return glowMaterial(m);
+#endif
+#if (MATERIAL_SET & 0x010) != 0
     case 4: return emitterMaterial(m);
+#endif
+#if (MATERIAL_SET & 0x020) != 0
     case 5: return worldMaterial5(m, hit);
+#endif
+#if (MATERIAL_SET & 0x040) != 0
     case 6: return embossedLenses(m);
+#endif
+#if (MATERIAL_SET & 0x080) != 0
     case 7: return plainMaterial(m, m.colour);
+#endif
+#if (MATERIAL_SET & 0x100) != 0
     case 8: return circuitPanels(m, panelEmissionColour());
+#endif
+#if (MATERIAL_SET & 0x200) != 0
     case 9: return corrodedMetal(m);
+#endif
     default: return defaultMaterial();
   }
 }

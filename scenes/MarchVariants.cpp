@@ -1,0 +1,84 @@
+#include "scenes/MarchVariants.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "timeline/Evaluation.h"
+
+namespace scenes {
+
+namespace {
+
+// The passes that evaluate materials: primary and reflections.
+constexpr int kMaterialPasses[] = {2, 5};
+
+// Where a world takes its objects' material ids, and the ids its text
+// offers itself (the ground's, and 0 for a hit that no object claims).
+struct WorldMaterials {
+  int program;
+  std::array<GLint, 4> idLocations;
+  uint32_t ownIds;
+};
+
+constexpr WorldMaterials kWorlds[] = {
+    // Walls, shade, lettering and arrow; the ground is wet rock (5).
+    {32, {237, 242, 248, 255}, 1u << 0 | 1u << 5},
+    // The block; boxes, rings and the striped floor are plain (7).
+    {31, {221, -1, -1, -1}, 1u << 0 | 1u << 7},
+};
+
+}  // namespace
+
+uint32_t worldMaterialSet(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store) {
+  for (const WorldMaterials& world : kWorlds) {
+    if (world.program != program) continue;
+    uint32_t set = world.ownIds;
+    for (GLint location : world.idLocations) {
+      if (location < 0) continue;
+      const float* value = programs.boundValues(program, location, store);
+      if (value == nullptr || !std::isfinite(*value)) return kAllMaterials;
+      // int() in GLSL truncates; ids outside 0 to 9 take the default material.
+      const float id = std::trunc(*value);
+      if (id >= 0.0f && id <= 9.0f) set |= 1u << static_cast<int>(id);
+    }
+    return set;
+  }
+  return kAllMaterials;
+}
+
+uint32_t timelineMaterialSet(const gpu::ProgramLibrary& programs, int program, timeline::Timeline& timeline,
+                             const timeline::ParameterStore& store) {
+  uint32_t set = worldMaterialSet(programs, program, store);
+  if (set == kAllMaterials) return set;
+  float end = 0.0f;
+  for (const auto& clip : timeline.clips) end = std::max(end, clip->end);
+  timeline::ParameterStore scratch = store;
+  const float savedTime = timeline.timelineTime;
+  for (int step = 0; static_cast<float>(step) / 8.0f <= end && set != kAllMaterials; ++step) {
+    timeline::evaluateTimeline(timeline, scratch, static_cast<float>(step) / 8.0f);
+    set |= worldMaterialSet(programs, program, scratch);
+  }
+  timeline.timelineTime = savedTime;
+  return set;
+}
+
+std::string marchVariantDefines(int pass, uint32_t materials) {
+  std::string defines = "#define " + std::string(kPassVariantMacro) + " " + std::to_string(pass) + "\n";
+  bool shades = false;
+  for (int materialPass : kMaterialPasses) shades = shades || materialPass == pass;
+  if (shades && (materials & kAllMaterials) != kAllMaterials) {
+    char set[16];
+    std::snprintf(set, sizeof set, "0x%03x", materials & kAllMaterials);
+    defines += "#define " + std::string(kMaterialSetMacro) + " " + set + "\n";
+  }
+  return defines;
+}
+
+int marchVariant(gpu::ProgramLibrary& programs, int program, int pass, uint32_t materials) {
+  if (!programs.fragmentTextMentions(program, kPassVariantMacro)) return program;
+  return programs.variant(program, marchVariantDefines(pass, materials));
+}
+
+}  // namespace scenes
