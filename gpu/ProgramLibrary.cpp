@@ -1,5 +1,6 @@
 #include "gpu/ProgramLibrary.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -27,8 +28,6 @@ bool isValueType(GLenum type) {
       return false;
   }
 }
-
-constexpr GLsizei kInfoLogSize = 1 << 20;
 
 struct Stage {
   uint32_t bit;
@@ -61,13 +60,17 @@ bool fitsStore(const UniformBinding& row, const timeline::ParameterStore& store)
   return row.slot >= 0 && row.slot + row.components <= store.slotCount();
 }
 
-// The info log of a shader or program, read through the given query.
-template <typename GetLog>
-std::string infoLog(GLuint object, GetLog getLog) {
-  std::string log(static_cast<size_t>(kInfoLogSize), '\0');
+// The info log of a shader or program, sized from its GL_INFO_LOG_LENGTH
+// (which counts the terminating zero) and read through the given queries.
+template <typename GetLength, typename GetLog>
+std::string infoLog(GLuint object, GetLength getLength, GetLog getLog) {
+  GLint size = 0;
+  getLength(object, GL_INFO_LOG_LENGTH, &size);
+  if (size <= 0) return {};
+  std::string log(static_cast<size_t>(size), '\0');
   GLsizei length = 0;
-  getLog(object, kInfoLogSize, &length, log.data());
-  log.resize(static_cast<size_t>(length));
+  getLog(object, size, &length, log.data());
+  log.resize(static_cast<size_t>(std::clamp(length, 0, size)));
   return log;
 }
 
@@ -83,9 +86,9 @@ GLuint compileStage(GLenum kind, const char* text, int program, const std::strin
   GLint status = GL_FALSE;
   gl::GetShaderiv(shader, GL_COMPILE_STATUS, &status);
   if (status != GL_TRUE) {
-    const std::string log = infoLog(shader, [](GLuint s, GLsizei size, GLsizei* length, GLchar* out) {
-      gl::GetShaderInfoLog(s, size, length, out);
-    });
+    const std::string log = infoLog(
+        shader, [](GLuint s, GLenum name, GLint* value) { gl::GetShaderiv(s, name, value); },
+        [](GLuint s, GLsizei size, GLsizei* length, GLchar* out) { gl::GetShaderInfoLog(s, size, length, out); });
     platform::fatalError("program " + std::to_string(program) + ": the " + stageName(kind) +
                          " stage does not compile: " + log);
   }
@@ -159,10 +162,11 @@ GLuint ProgramLibrary::buildProgram(int index) {
   GLint linked = GL_FALSE;
   gl::GetProgramiv(program, GL_LINK_STATUS, &linked);
   if (linked != GL_TRUE) {
-    platform::warning("program " + std::to_string(base) + " does not link: " +
-                      infoLog(program, [](GLuint p, GLsizei size, GLsizei* length, GLchar* out) {
-                        gl::GetProgramInfoLog(p, size, length, out);
-                      }));
+    platform::fatalError(
+        "program " + std::to_string(base) + " does not link: " +
+        infoLog(
+            program, [](GLuint p, GLenum name, GLint* value) { gl::GetProgramiv(p, name, value); },
+            [](GLuint p, GLsizei size, GLsizei* length, GLchar* out) { gl::GetProgramInfoLog(p, size, length, out); }));
   }
   return program;
 }

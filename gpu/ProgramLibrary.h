@@ -51,7 +51,8 @@ class ProgramLibrary {
   void buildAllPrograms(const std::function<void()>& progress = {});
 
   // Compiles and attaches the stages of the record at `index`, links, and
-  // stores the program name. Returns the name.
+  // stores the program name. Returns the name. A program that does not link
+  // ends the process, naming the program and the link log.
   GLuint buildProgram(int index);
 
   // The programs of the table; pass variants have indices from here on.

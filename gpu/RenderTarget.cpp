@@ -22,6 +22,16 @@ void FramebufferHandle::unbind() {
   bound_ = false;
 }
 
+namespace {
+
+std::string hex(GLenum value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
+}
+
+}  // namespace
+
 RenderTarget::RenderTarget(int width, int height, int colourCount, bool floatFormat)
     : floatFormat_(floatFormat), width_(width), height_(height), colourCount_(colourCount) {
   if (colourCount < 1 || colourCount > kMaxColours) {
@@ -50,22 +60,36 @@ RenderTarget::RenderTarget(int width, int height, int colourCount, bool floatFor
   gl::DrawBuffers(colourCount, drawBuffers.data());
   const GLenum status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%x", status);
-    platform::fatalError("a " + std::to_string(width) + " x " + std::to_string(height) + " render target with " +
-                         std::to_string(colourCount) + " colour textures is incomplete (status " + hex + ")");
+    platform::fatalError(description() + " is incomplete (format " + formatName() + ", status " + hex(status) + ")");
   }
   framebuffer_.unbind();
 }
 
 RenderTarget::~RenderTarget() { destroyTarget(); }
 
+std::string RenderTarget::description() const {
+  return "a " + std::to_string(width_) + " x " + std::to_string(height_) + " render target with " +
+         std::to_string(colourCount_) + " colour textures";
+}
+
+const char* RenderTarget::formatName() const { return floatFormat_ ? "GL_RGBA16F" : "GL_RGBA8"; }
+
 void RenderTarget::specifyLevel0(GLuint texture) const {
   glBindTexture(GL_TEXTURE_2D, texture);
+  // The error flag keeps the first error since it was last read: clear what
+  // earlier calls left (a pyramid level too small to draw into) so that only
+  // this allocation's own error counts.
+  while (glGetError() != GL_NO_ERROR) {
+  }
   if (floatFormat_) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width_, height_, 0, GL_RGBA, GL_FLOAT, nullptr);
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) {
+    platform::fatalError(description() + " cannot be allocated (format " + formatName() + ", GL error " +
+                         hex(error) + ")");
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace gpu {
 
@@ -31,9 +32,10 @@ class RenderTarget {
   static constexpr int kMaxColours = 16;
 
   // Textures of width x height, GL_RGBA16F when `floatFormat`, else GL_RGBA8,
-  // linear filtering, mirrored repeat. An incomplete framebuffer ends the
-  // process. Leaves the screen's framebuffer bound and the last colour
-  // texture bound on the active unit.
+  // linear filtering, mirrored repeat. A texture that cannot be allocated
+  // (any GL error from it) or an incomplete framebuffer ends the process,
+  // naming the size and format. Leaves the screen's framebuffer bound and the
+  // last colour texture bound on the active unit.
   RenderTarget(int width, int height, int colourCount, bool floatFormat);
   ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
@@ -45,7 +47,7 @@ class RenderTarget {
   // Restores the framebuffer and viewport found by `beginTarget`.
   void endTarget();
   // Re-specifies level 0 of every texture at the new size; the same size
-  // does nothing.
+  // does nothing. A size that cannot be allocated ends the process.
   void resizeTarget(int width, int height);
   // With the target begun: draws into mip `level` while sampling of the same
   // textures sees only level - 1 (all levels with trilinear filtering for
@@ -66,6 +68,9 @@ class RenderTarget {
 
  private:
   void specifyLevel0(GLuint texture) const;
+  // "a W x H render target with N colour textures", for the fatal messages.
+  std::string description() const;
+  const char* formatName() const;
 
   GLint savedFramebuffer_ = 0;
   bool floatFormat_;

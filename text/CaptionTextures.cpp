@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "gpu/RenderTarget.h"
 #include "platform/GlEntryPoints.h"
+#include "platform/Process.h"
 #include "text/DistanceTransform.h"
 
 namespace text {
@@ -185,8 +188,19 @@ GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFo
   GLuint array = 0;
   glGenTextures(1, &array);
   glBindTexture(GL_TEXTURE_2D_ARRAY, array);
+  // Only the allocation's own error counts; the flag keeps the first one.
+  while (glGetError() != GL_NO_ERROR) {
+  }
   gl::TexStorage3D(GL_TEXTURE_2D_ARRAY, 1, GL_RGBA32F, sizes.layer, sizes.layer,
                    static_cast<GLsizei>(captions.size()));
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%x", error);
+    platform::fatalError("the caption array of " + std::to_string(captions.size()) + " layers of " +
+                         std::to_string(sizes.layer) + " x " + std::to_string(sizes.layer) +
+                         " cannot be allocated (format GL_RGBA32F, GL error " + code + ")");
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   gl::TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, sizes.layer, sizes.layer, static_cast<GLsizei>(captions.size()),
                     GL_RGBA, GL_FLOAT, images.get());

@@ -12,6 +12,8 @@
 #include <deque>
 #include <vector>
 
+#include "platform/Process.h"
+
 namespace text {
 
 namespace {
@@ -197,6 +199,21 @@ bool matchFace(const std::string& family, std::string& path, int& index) {
   return found;
 }
 
+// Where the faces the show asks for come from on Debian (see README, fonts).
+const char* debianPackageFor(const std::string& family) {
+  if (family == "Arial") return "fonts-liberation2";
+  if (family == "Corbel") return "fonts-dejavu-core";
+  return nullptr;
+}
+
+// Without a face every glyph stays empty and the text drawn with the font
+// vanishes without a trace; one line says why and what to install.
+void warnFaceMissing(const std::string& family, const std::string& why) {
+  std::string line = why + ", so the text drawn in it will not show";
+  if (const char* package = debianPackageFor(family)) line += std::string(" (on Debian: install ") + package + ")";
+  platform::warning(line);
+}
+
 FT_Library freeType() {
   // Kept for the life of the process, like the fonts.
   static FT_Library library = [] {
@@ -213,9 +230,11 @@ OutlineFont::OutlineFont(const std::string& family, GlyphStyle style) : style_(s
   listBase_ = glGenLists(kGlyphCodes);
   int faceIndex = 0;
   FT_Face face = nullptr;
-  if (freeType() != nullptr && matchFace(family, facePath_, faceIndex)) {
-    // Unreadable faces leave every glyph empty, silently.
-    if (FT_New_Face(freeType(), facePath_.c_str(), faceIndex, &face) != 0) face = nullptr;
+  if (!matchFace(family, facePath_, faceIndex)) {
+    warnFaceMissing(family, "fontconfig finds no face for \"" + family + "\"");
+  } else if (freeType() == nullptr || FT_New_Face(freeType(), facePath_.c_str(), faceIndex, &face) != 0) {
+    face = nullptr;
+    warnFaceMissing(family, "FreeType cannot open " + facePath_ + ", the face fontconfig picks for \"" + family + "\"");
   }
   const double unitsPerEm = face != nullptr && face->units_per_EM > 0 ? face->units_per_EM : 1.0;
   OutlineFlattener flattener(unitsPerEm);

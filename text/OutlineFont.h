@@ -5,7 +5,9 @@
 //
 // Faces are found through fontconfig by family name at a heavy weight, so a
 // missing family falls back to whatever face fontconfig substitutes; outlines
-// come from FreeType.
+// come from FreeType. When fontconfig finds no face at all, or FreeType cannot
+// open the one it picks, every glyph stays empty and one warning line names
+// the family and the Debian package that provides it.
 #pragma once
 
 #include <GL/gl.h>

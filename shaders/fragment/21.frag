@@ -53,7 +53,15 @@ void main() {
   float z0;
   vec3 centre = viewPosition(p, o, z0);
   vec3 right = normalize(cross(viewDirection, viewUp));
-  vec3 n = normalize(texelFetch(normals, min(2 * p + o, inputLast), 0).xyz);
+  vec3 stored = texelFetch(normals, min(2 * p + o, inputLast), 0).xyz;
+  // Sky texels carry no normal and nothing to occlude. At a silhouette the
+  // selected texel can be sky where the upsampling reads geometry, and a
+  // normalised zero would hand it no number.
+  if (dot(stored, stored) < 1e-8) {
+    result = vec4(1.0);
+    return;
+  }
+  vec3 n = normalize(stored);
   vec3 normal = vec3(dot(right, n), dot(viewUp, n), -dot(viewDirection, n));
 
   float size = pixelRadius != 0.0 ? pixelRadius : radius / (tanHalfFov * inverseResolution.y * z0);

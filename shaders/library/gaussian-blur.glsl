@@ -10,6 +10,9 @@ int gaussianTapsPerSide(float radius, float inverseHeight, float scale) {
 // Weighted mean of 2n + 1 level-0 taps spaced texelStep apart (in uv) around
 // uv; alpha is 1.
 vec4 gaussianBlur(sampler2D image, vec2 uv, vec2 texelStep, int n) {
+  // With no taps beside the centre sigma is 0 and the weight 0 / 0: the
+  // narrowing Gaussian's limit is the centre tap alone.
+  if (n == 0) return vec4(textureLod(image, uv, 0.0).rgb, 1.0);
   float sigma = float(n) / 3.0;
   vec3 sum = vec3(0.0);
   float weightSum = 0.0;

@@ -512,7 +512,7 @@ void marchPass() {
         g0 = vec4(0.0, 0.0, 0.0, far);
       } else if (viewMode == 1.0) {
         g0 = vec4(pow(0.5 + 0.5 * nb, vec3(2.2)), t);
-      } else if (viewMode == 2.0 && !onPlane) {
+      } else if (viewMode >= 2.0 && viewMode < 3.0 && !onPlane) {
         float x = trace.iterations;
         g0 = vec4(saturate(vec3(5000.0 * phi, -5000.0 * phi, 10.0 * x * x * x)), t);
       } else {

@@ -1,5 +1,6 @@
-// The fragment texts of the main post chain (programs 2, 6, 8, 16, 18, 19,
-// 20), each drawn on its own over a small float target with hand-made inputs.
+// The fragment texts of the main post chain (programs 2, 6, 8 to 13, 16, 18,
+// 19, 20), each drawn on its own over a small float target with hand-made
+// inputs.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -123,6 +124,33 @@ TEST_F(PostChainTest, GaussianReachesTwelveTapsPerSideAtEveryScaleOfA720LineScre
       sum += out[static_cast<size_t>(x)].r;
     }
     EXPECT_NEAR(sum, 1.0f, 1e-5f);
+  }
+}
+
+// A reach under one texel leaves no tap beside the centre (sigma 0): every
+// program that runs the blur text copies its input, with alpha 1.
+TEST_F(PostChainTest, GaussianWithoutTapsBesideTheCentreCopiesItsInput) {
+  constexpr int kSize = 16;
+  const std::vector<Rgba> input = pattern(kSize, kSize);
+  FloatTexture image(kSize, kSize, input);
+  // At 16 lines a radius r gives int(45 r) taps per side.
+  const float radii[] = {0.0f, 0.02f};
+  for (int program = 8; program <= 13; ++program) {
+    use(program);
+    FloatCanvas canvas(kSize, kSize);
+    canvas.setInverseResolution();
+    for (const float radius : radii) {
+      SCOPED_TRACE(testing::Message() << "program " << program << ", radius " << radius);
+      gl::Uniform1f(700, radius);
+      canvas.draw({image.name()});
+      const std::vector<Rgba> out = canvas.read();
+      for (size_t i = 0; i < out.size(); ++i) {
+        ASSERT_EQ(out[i].r, input[i].r) << "pixel " << i;
+        ASSERT_EQ(out[i].g, input[i].g) << "pixel " << i;
+        ASSERT_EQ(out[i].b, input[i].b) << "pixel " << i;
+        ASSERT_EQ(out[i].a, 1.0f) << "pixel " << i;
+      }
+    }
   }
 }
 

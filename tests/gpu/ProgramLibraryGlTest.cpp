@@ -1,5 +1,5 @@
 // Building programs, their active locations, bound-parameter uploads, shared
-// images and the fatal compile failure.
+// images and the fatal compile and link failures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,6 +174,16 @@ TEST_F(ProgramLibraryDeathTest, AStageThatDoesNotCompileEndsTheProcessWithItsLog
   // the log counts the file's own lines in source string 0.
   EXPECT_EXIT(programs.buildAllPrograms(), ::testing::ExitedWithCode(1),
               "^show: program 1: the fragment stage does not compile: 0:6\\([0-9]+\\): error: .*syntax error");
+}
+
+TEST_F(ProgramLibraryDeathTest, AProgramThatDoesNotLinkEndsTheProcessWithItsLogOnOneLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Both stages compile; the fragment stage calls a function no stage defines.
+  TestProgramSet set(Programs{{fullscreen(), testshaders::text("values.frag")},
+                      {fullscreen(), testshaders::text("unlinked.frag")}});
+  gpu::ProgramLibrary programs(set.programSet());
+  EXPECT_EXIT(programs.buildAllPrograms(), ::testing::ExitedWithCode(1),
+              "^show: program 1 does not link: [^\n]*glow[^\n]*\n$");
 }
 
 TEST_F(ProgramLibraryDeathTest, AMissingTextEndsTheProcessNamingTheFile) {

@@ -1,5 +1,9 @@
-// Render targets: nesting, mip-level selection, resizing and creation.
+// Render targets: nesting, mip-level selection, resizing, creation and the
+// fatal failures to allocate.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include "gpu/PassNode.h"
 #include "gpu/RenderTarget.h"
@@ -190,7 +194,35 @@ TEST_F(RenderTargetTest, CreationLeavesTheScreenFramebufferBoundAndTheFormatAsAs
 TEST_F(RenderTargetTest, AnIncompleteFramebufferEndsTheProcessWithItsSize) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(gpu::createRenderTarget(0, 0, 1, true), ::testing::ExitedWithCode(1),
-              "show: a 0 x 0 render target with 1 colour textures is incomplete");
+              "show: a 0 x 0 render target with 1 colour textures is incomplete \\(format GL_RGBA16F, status 0x");
+}
+
+// Sizes beyond GL_MAX_TEXTURE_SIZE, made or resized to: the texture gets no
+// storage (GL_INVALID_VALUE), and the process stops before anything draws
+// into the target.
+TEST_F(RenderTargetTest, ATextureThatCannotBeAllocatedEndsTheProcessWithTheTargetsSizeAndFormat) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  const int over = largest + 1;
+  const std::string n = std::to_string(over);
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string line;  // a regular expression
+  } cases[] = {
+      {"too wide", [&] { gpu::createRenderTarget(over, 8, 1, true); },
+       "a " + n + " x 8 render target with 1 colour textures cannot be allocated \\(format GL_RGBA16F"},
+      {"too high, 8-bit", [&] { gpu::createRenderTarget(8, over, 3, false); },
+       "a 8 x " + n + " render target with 3 colour textures cannot be allocated \\(format GL_RGBA8"},
+      {"resized beyond", [&] { gpu::createRenderTarget(8, 8, 2, true)->resizeTarget(over, over); },
+       "a " + n + " x " + n + " render target with 2 colour textures cannot be allocated \\(format GL_RGBA16F"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(c.make(), ::testing::ExitedWithCode(1),
+                "^show: " + c.line + ", GL error 0x501\\)\n")
+        << c.what;
+  }
 }
 
 }  // namespace

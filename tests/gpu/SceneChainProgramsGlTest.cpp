@@ -264,6 +264,46 @@ TEST_F(SceneChainProgramsTest, OcclusionIsNoneOnAnOpenPlaneAndClearInAnInsideCor
   }
 }
 
+// Left of the middle the view has no usable normal: sky (far, normal zero),
+// as a silhouette's selected texel can be, or the inside corner with normals
+// too short to have a direction. Pass pixels there select such a texel
+// whatever their offset in the 2 x 2 block and show no occlusion; normalising
+// a zero normal gives no number, which some drivers' clamps pass on.
+TEST_F(SceneChainProgramsTest, OcclusionIsNoneWhereTheSelectedTexelHasNoNormal) {
+  constexpr int kInput = 32;
+  constexpr int kPass = kInput / 2;
+  const struct {
+    const char* what;
+    float depth;        // 0 keeps the corner's
+    float normalScale;  // of the corner's unit normals
+  } cases[] = {{"sky", 1000.0f, 0.0f}, {"a normal of length 1e-5", 0.0f, 1e-5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewFixture view = viewOf(kInput, insideCorner);
+    for (int y = 0; y < kInput; ++y) {
+      for (int x = 0; x < kInput / 2; ++x) {
+        if (c.depth > 0.0f) view.colourDepth[y * kInput + x].a = c.depth;
+        Rgba& n = view.normals[y * kInput + x];
+        n = {n.r * c.normalScale, n.g * c.normalScale, n.b * c.normalScale, 0.0f};
+      }
+    }
+    const auto output =
+        runPass(21, kInput, kInput, 2.0f,
+                {makeTexture(kInput, kInput, view.colourDepth), makeTexture(kInput, kInput, view.normals)});
+    int occluded = 0;
+    for (int y = 0; y < kPass; ++y) {
+      for (int x = 0; x < kPass; ++x) {
+        const Rgba& p = output[y * kPass + x];
+        if (x < kPass / 2 && !sameRgba(p, Rgba{1.0f, 1.0f, 1.0f, 1.0f})) {
+          if (occluded++ == 0) ADD_FAILURE() << "first at " << x << ", " << y << ": " << p.r;
+        }
+        if (x >= kPass / 2) EXPECT_TRUE(std::isfinite(p.r)) << "corner at " << x << ", " << y;
+      }
+    }
+    EXPECT_EQ(occluded, 0) << "of " << kPass * kPass / 2 << " pixels without a normal";
+  }
+}
+
 TEST_F(SceneChainProgramsTest, OcclusionUpsamplingGivesOneWithoutANormalAndKeepsAnEvenOcclusionElsewhere) {
   constexpr int kInput = 32;
   constexpr int kPass = kInput / 2;

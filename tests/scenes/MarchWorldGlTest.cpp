@@ -326,6 +326,38 @@ TEST_F(MarchWorldTest, ViewModesShowNormalsAlbedoAndQuadrants) {
   }
 }
 
+// Modes from 2 up to 3 show the trace's residual and iteration count on
+// surfaces and the distance slice on the ground; from 2.5 the slice also
+// carries the camera's forward line (red) and its first tracing circles
+// (black). So a picture in such a mode is the mode-2 picture but for overlay
+// pixels on the ground.
+TEST_F(MarchWorldTest, ModesBetweenTwoAndThreeShowTheModeTwoColoursPlusTheOverlay) {
+  const Camera walls{{0.0f, 1.0f, 8.0f}, normalize({0.6f, -0.1f, -1.0f})};
+  set(kViewMode, {2.0f});
+  const View modeTwo = render(walls);
+  const struct {
+    float mode;
+    bool overlay;
+  } cases[] = {{2.5f, true}, {2.25f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+    set(kViewMode, {c.mode});
+    const View view = render(walls);
+    int overlaid = 0;
+    for (size_t i = 0; i < view.picture.size(); ++i) {
+      const Rgba& p = view.picture[i];
+      const Rgba& two = modeTwo.picture[i];
+      if (p.r == two.r && p.g == two.g && p.b == two.b && p.a == two.a) continue;
+      const bool overlayColour = (p.r == 2.0f || p.r == 0.0f) && p.g == 0.0f && p.b == 0.0f;
+      ASSERT_TRUE(c.overlay && overlayColour && p.a == two.a)
+          << "pixel " << i << ": " << p.r << ", " << p.g << ", " << p.b << " where mode 2 has " << two.r << ", "
+          << two.g << ", " << two.b;
+      ++overlaid;
+    }
+    if (c.overlay) EXPECT_GT(overlaid, 0);
+  }
+}
+
 TEST_F(MarchWorldTest, ProbeCaptureRunsEveryPassAtTheFaceSize) {
   constexpr int kFace = 32;
   gpu::setScreenSize({kFace, kFace});

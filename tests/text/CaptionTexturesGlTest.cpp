@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gpu/ProgramLibrary.h"
 #include "gpu/RenderTarget.h"
@@ -123,6 +125,19 @@ TEST_F(CaptionBuildTest, LayersFollowTheirCaptionsOnASmallFixture) {
     texttest::checkCaptionLayer(pixels, sizes.layer, captions[static_cast<size_t>(k)], k);
   }
   glDeleteTextures(1, &array);
+}
+
+using CaptionBuildDeathTest = CaptionBuildTest;
+
+TEST_F(CaptionBuildDeathTest, AnArrayThatCannotBeAllocatedEndsTheProcessWithItsSize) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // One empty caption more than an array may have layers, at tiny sizes.
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &most);
+  const std::vector<text::CaptionRecord> captions(static_cast<size_t>(most) + 1, text::CaptionRecord{});
+  EXPECT_EXIT(text::buildCaptionTextures(*programs_, *font_, captions, {}, {8, 4, 2}), ::testing::ExitedWithCode(1),
+              "^show: the caption array of " + std::to_string(most + 1) +
+                  " layers of 2 x 2 cannot be allocated \\(format GL_RGBA32F, GL error 0x501\\)\n");
 }
 
 TEST_F(CaptionBuildTest, NoCaptionsGiveNoTexture) {

@@ -1,13 +1,18 @@
-// Outline fonts: the faces fontconfig picks, advances against FreeType, and
-// where drawText puts the ink of Latin-1 codes, centred or not.
+// Outline fonts: the faces fontconfig picks, advances against FreeType,
+// where drawText puts the ink of Latin-1 codes, centred or not, and the
+// warning when there is no face to draw with.
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "gpu/RenderTarget.h"
 #include "platform/GlEntryPoints.h"
+#include "platform/Process.h"
 #include "tests/support/GlTest.h"
 #include "text/OutlineFont.h"
 
@@ -165,6 +170,74 @@ TEST_F(OutlineFontTest, TextInkLiesWhereTheFacesMetricsPutIt) {
     EXPECT_NEAR(drawn.right, expected.right, 1.5f * kPixel) << c.text;
     EXPECT_NEAR(drawn.bottom, expected.bottom, 1.5f * kPixel) << c.text;
     EXPECT_NEAR(drawn.top, expected.top, 1.5f * kPixel) << c.text;
+  }
+}
+
+// The file fontconfig's own configuration picks for a family.
+std::string matchedFile(const char* family) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  std::string path;
+  FcChar8* file = nullptr;
+  if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    path = reinterpret_cast<const char*>(file);
+  }
+  if (match != nullptr) FcPatternDestroy(match);
+  return path;
+}
+
+// Fontconfig's current configuration stands in for the machine's fonts: one
+// with no fonts at all, or one whose only face was removed after fontconfig
+// listed it (a font cache that outlived its package). Makes a font of
+// `family` under it, prints the font's advance of 'A' and ends the process
+// with status 0, as the show would go on.
+[[noreturn]] void makeFontAndGoOn(const char* family, const std::string& listedThenRemoved) {
+  FcConfig* config = FcConfigCreate();
+  FcConfigSetCurrent(config);
+  if (!listedThenRemoved.empty()) {
+    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(listedThenRemoved.c_str()));
+    std::filesystem::remove(listedThenRemoved);
+  }
+  const text::OutlineFont font(family, text::GlyphStyle::Filled);
+  std::fprintf(stderr, "advance of A: %g\n", static_cast<double>(font.metrics('A').cellIncX));
+  platform::endProcess(0);
+}
+
+// Either way the font is made with empty glyphs after one warning line naming
+// the family and its Debian package.
+using MissingFaceDeathTest = GlTest;
+
+TEST_F(MissingFaceDeathTest, AFaceThatIsNotFoundOrCannotBeOpenedIsOneWarningAndTheShowGoesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* family;
+    bool listedButGone;
+    const char* output;
+  } cases[] = {
+      {"Corbel", false,
+       "^show: warning: fontconfig finds no face for \"Corbel\", so the text drawn in it will not show "
+       "\\(on Debian: install fonts-dejavu-core\\)\nadvance of A: 0\n$"},
+      {"Arial", false, "^show: warning: fontconfig finds no face for \"Arial\",[^\n]*fonts-liberation2\\)\n"
+                       "advance of A: 0\n$"},
+      {"Arial", true,
+       "^show: warning: FreeType cannot open [^\n]*/gone\\.ttf, the face fontconfig picks for \"Arial\", so the "
+       "text drawn in it will not show \\(on Debian: install fonts-liberation2\\)\nadvance of A: 0\n$"},
+      {"Corbel", true, "^show: warning: FreeType cannot open [^\n]*/gone\\.ttf, [^\n]*fonts-dejavu-core\\)\n"
+                       "advance of A: 0\n$"},
+  };
+  const std::string face = matchedFile("Arial");
+  ASSERT_FALSE(face.empty());
+  const std::string gone = testing::TempDir() + "gone.ttf";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.family << (c.listedButGone ? ", file gone" : ", no face"));
+    if (c.listedButGone) std::filesystem::copy_file(face, gone, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EXIT(makeFontAndGoOn(c.family, c.listedButGone ? gone : std::string()), ::testing::ExitedWithCode(0),
+                c.output);
+    std::filesystem::remove(gone);
   }
 }
 
