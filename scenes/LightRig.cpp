@@ -39,7 +39,7 @@ void LightRigImage::allocate(int width) {
 }
 
 void LightRigImage::update(gpu::ProgramLibrary& programs, int marchProgram, const timeline::ParameterStore& store) {
-  const int program = marchVariant(programs, marchProgram, kLightRigPass, kAllMaterials);
+  const int program = marchVariant(programs, marchProgram, kLightRigPass, MarchFrameNeeds{});
   if (!programs.hasUniform(program, kFanHalfCountLocation) || !programs.hasUniform(program, gpu::kNodeIndexLocation)) {
     return;
   }

@@ -172,14 +172,15 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
   bindProbe(probe != nullptr ? *probe : resources_.probes.defaultProbe);
   // Each pass runs the program's variant for it; the values the scene writes
   // itself reach the program and every variant.
-  if (resources_.showMaterialsProgram != program) {
-    resources_.showMaterials = timelineMaterialSet(programs, program, resources_.timeline, resources_.parameters);
-    resources_.showMaterialsProgram = program;
+  if (resources_.marchNeedsProgram != program) {
+    resources_.marchNeeds = showNeeds(programs, program, resources_.timeline, resources_.parameters);
+    resources_.marchNeedsProgram = program;
   }
-  // A value pinned outside the timeline can add a material; the set only grows.
-  resources_.showMaterials |= worldMaterialSet(programs, program, resources_.parameters);
-  const uint32_t materials = resources_.showMaterials;
-  for (int node : kMarchPassNodes) march.setNodeProgram(node, marchVariant(programs, program, node, materials));
+  // A value pinned outside the timeline can ask for more; the needs only grow.
+  resources_.marchNeeds = resources_.marchNeeds.unitedWith(frameNeeds(programs, program, resources_.parameters));
+  for (int node : kMarchPassNodes) {
+    march.setNodeProgram(node, marchVariant(programs, program, node, resources_.marchNeeds));
+  }
   for (int pass : {-1, kMarchCoarseNode, kMarchPrimaryNode, kMarchReflectionNode, kMarchFinalNode}) {
     const int variant = pass < 0 ? program : march.node(pass).programIndex();
     programs.useProgram(variant);

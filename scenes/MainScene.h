@@ -12,6 +12,7 @@
 #include "gpu/PassNode.h"
 #include "gpu/RenderGraph.h"
 #include "scenes/LightRig.h"
+#include "scenes/MarchVariants.h"
 #include "scenes/ReflectionProbe.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
@@ -58,10 +59,11 @@ struct SceneResources {
   std::unique_ptr<gpu::RenderGraph> postGraph;
   std::unique_ptr<gpu::RenderGraph> marchGraph;
   LightRigImage lightRig{};
-  // The material set of the march program's variants over the whole show,
-  // and the program it was found for (-1: none yet).
-  uint32_t showMaterials = 0;
-  int showMaterialsProgram = -1;
+  // What the march program's variants serve: the whole show's needs, grown
+  // by any frame that needs more, and the program they were found for (-1:
+  // none yet).
+  MarchFrameNeeds marchNeeds{};
+  int marchNeedsProgram = -1;
 };
 
 // The graphs at the current screen size, with their nodes and edges.

@@ -31,54 +31,58 @@ constexpr WorldMaterials kWorlds[] = {
 
 }  // namespace
 
-uint32_t worldMaterialSet(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store) {
+MarchFrameNeeds frameNeeds(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store) {
+  MarchFrameNeeds needs;
+  const float* view = programs.boundValues(program, kViewModeLocation, store);
+  needs.plainView = view != nullptr && *view == 0.0f;
   for (const WorldMaterials& world : kWorlds) {
     if (world.program != program) continue;
     uint32_t set = world.ownIds;
     for (GLint location : world.idLocations) {
       if (location < 0) continue;
       const float* value = programs.boundValues(program, location, store);
-      if (value == nullptr || !std::isfinite(*value)) return kAllMaterials;
+      if (value == nullptr || !std::isfinite(*value)) return needs;
       // int() in GLSL truncates; ids outside 0 to 9 take the default material.
       const float id = std::trunc(*value);
       if (id >= 0.0f && id <= 9.0f) set |= 1u << static_cast<int>(id);
     }
-    return set;
+    needs.materials = set;
   }
-  return kAllMaterials;
+  return needs;
 }
 
-uint32_t timelineMaterialSet(const gpu::ProgramLibrary& programs, int program, timeline::Timeline& timeline,
-                             const timeline::ParameterStore& store) {
-  uint32_t set = worldMaterialSet(programs, program, store);
-  if (set == kAllMaterials) return set;
+MarchFrameNeeds showNeeds(const gpu::ProgramLibrary& programs, int program, timeline::Timeline& timeline,
+                          const timeline::ParameterStore& store) {
+  MarchFrameNeeds needs = frameNeeds(programs, program, store);
   float end = 0.0f;
   for (const auto& clip : timeline.clips) end = std::max(end, clip->end);
   timeline::ParameterStore scratch = store;
   const float savedTime = timeline.timelineTime;
-  for (int step = 0; static_cast<float>(step) / 8.0f <= end && set != kAllMaterials; ++step) {
+  for (int step = 0; static_cast<float>(step) / 8.0f <= end; ++step) {
     timeline::evaluateTimeline(timeline, scratch, static_cast<float>(step) / 8.0f);
-    set |= worldMaterialSet(programs, program, scratch);
+    needs = needs.unitedWith(frameNeeds(programs, program, scratch));
+    if (needs.materials == kAllMaterials && !needs.plainView) break;
   }
   timeline.timelineTime = savedTime;
-  return set;
+  return needs;
 }
 
-std::string marchVariantDefines(int pass, uint32_t materials) {
+std::string marchVariantDefines(int pass, const MarchFrameNeeds& needs) {
   std::string defines = "#define " + std::string(kPassVariantMacro) + " " + std::to_string(pass) + "\n";
   bool shades = false;
   for (int materialPass : kMaterialPasses) shades = shades || materialPass == pass;
-  if (shades && (materials & kAllMaterials) != kAllMaterials) {
+  if (shades && (needs.materials & kAllMaterials) != kAllMaterials) {
     char set[16];
-    std::snprintf(set, sizeof set, "0x%03x", materials & kAllMaterials);
+    std::snprintf(set, sizeof set, "0x%03x", needs.materials & kAllMaterials);
     defines += "#define " + std::string(kMaterialSetMacro) + " " + set + "\n";
   }
+  if (needs.plainView) defines += "#define " + std::string(kFixedViewModeMacro) + " 0.0\n";
   return defines;
 }
 
-int marchVariant(gpu::ProgramLibrary& programs, int program, int pass, uint32_t materials) {
+int marchVariant(gpu::ProgramLibrary& programs, int program, int pass, const MarchFrameNeeds& needs) {
   if (!programs.fragmentTextMentions(program, kPassVariantMacro)) return program;
-  return programs.variant(program, marchVariantDefines(pass, materials));
+  return programs.variant(program, marchVariantDefines(pass, needs));
 }
 
 }  // namespace scenes

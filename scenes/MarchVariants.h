@@ -16,32 +16,47 @@
 namespace scenes {
 
 // The march texts fold their pass branch to this node index when it is
-// defined, and leave out the materials whose bit (1 << id) is clear in the
-// material set.
+// defined, leave out the materials whose bit (1 << id) is clear in the
+// material set, and read the view mode as a constant when it is fixed.
 inline constexpr const char* kPassVariantMacro = "PASS_VARIANT";
 inline constexpr const char* kMaterialSetMacro = "MATERIAL_SET";
+inline constexpr const char* kFixedViewModeMacro = "FIXED_VIEW_MODE";
 inline constexpr uint32_t kAllMaterials = 0x3ff;
+inline constexpr GLint kViewModeLocation = 24;
 
-// The material ids (bit k for id k, 0 to 9) that the world of `program` can
-// record with the store's values: its objects' id uniforms and the ids its
-// text uses itself. All of them for a program without such a list, or when
-// an id uniform has no bound value to read.
-uint32_t worldMaterialSet(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store);
+// What a frame asks of the march program's variants: the material ids (bit
+// k for id k, 0 to 9) that its world can record, and whether it shows the
+// plain picture (view mode 0).
+struct MarchFrameNeeds {
+  uint32_t materials = kAllMaterials;
+  bool plainView = false;
 
-// The union of worldMaterialSet over the whole timeline, sampled every
-// eighth of a beat on a copy of the store (the timeline's time is left as it
-// was): the variant built for it serves every frame of the show, so that no
-// frame waits for a new variant to compile.
-uint32_t timelineMaterialSet(const gpu::ProgramLibrary& programs, int program, timeline::Timeline& timeline,
-                             const timeline::ParameterStore& store);
+  // Needs that serve both.
+  MarchFrameNeeds unitedWith(const MarchFrameNeeds& other) const {
+    return {materials | other.materials, plainView && other.plainView};
+  }
+};
+
+// The needs of a frame with the store's values: the objects' id uniforms and
+// the ids the world's text uses itself, and the view mode. All materials for
+// a program without a list of id uniforms, and no plain view, wherever a
+// value has no bound value to read.
+MarchFrameNeeds frameNeeds(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store);
+
+// The needs of every frame of the timeline, sampled every eighth of a beat
+// on a copy of the store (the timeline's time is left as it was): the
+// variants built for them serve the whole show, so that no frame waits for
+// a new variant to compile.
+MarchFrameNeeds showNeeds(const gpu::ProgramLibrary& programs, int program, timeline::Timeline& timeline,
+                          const timeline::ParameterStore& store);
 
 // The defines of the variant for node index `pass`; the material set is
 // named only for the passes that shade materials, and only when it leaves
 // some out.
-std::string marchVariantDefines(int pass, uint32_t materials);
+std::string marchVariantDefines(int pass, const MarchFrameNeeds& needs);
 
 // The library index the pass runs: the variant, or the program itself when
 // its text has no pass variants.
-int marchVariant(gpu::ProgramLibrary& programs, int program, int pass, uint32_t materials);
+int marchVariant(gpu::ProgramLibrary& programs, int program, int pass, const MarchFrameNeeds& needs);
 
 }  // namespace scenes

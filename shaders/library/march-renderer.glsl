@@ -28,6 +28,11 @@ layout(location = 15) uniform float refineIterations = 3.0;
 layout(location = 18) uniform float roughnessPerError = 50.0;
 layout(location = 19) uniform float fogExponent = 10.0;
 layout(location = 24) uniform float viewMode = 0.0;
+// A variant built for frames that keep one view mode reads it as that
+// constant, and the other views' code folds away.
+#ifdef FIXED_VIEW_MODE
+#define viewMode FIXED_VIEW_MODE
+#endif
 layout(location = 25) uniform float missThreshold = 10.0;
 layout(location = 26) uniform float normalEpsilonScale = 1.0;
 layout(location = 27) uniform vec3 fogColour = vec3(0.05, 0.1, 0.15);

@@ -46,8 +46,14 @@ layout(location = 513) uniform float fanIntensity = 100.0;
 layout(location = 202) uniform vec3 ringLightColour = vec3(300.0);
 layout(location = 203) uniform float ringLightRainbow = 0.0;
 
-vec3 schlick(vec3 f0, vec3 f90, float u) { return f0 + (f90 - f0) * pow(1.0 - u, 5.0); }
-float schlick(float f0, float f90, float u) { return f0 + (f90 - f0) * pow(1.0 - u, 5.0); }
+// Whole powers as products: pow() costs a logarithm and an exponential.
+float pow5(float x) {
+  float x2 = x * x;
+  return x2 * x2 * x;
+}
+
+vec3 schlick(vec3 f0, vec3 f90, float u) { return f0 + (f90 - f0) * pow5(1.0 - u); }
+float schlick(float f0, float f90, float u) { return f0 + (f90 - f0) * pow5(1.0 - u); }
 
 // The environment at level coordinate b: levels floor(b) and floor(b) + 1
 // mixed by fract(b), the last pair at 9 and 10. Sampler arrays need constant
@@ -196,10 +202,10 @@ float spot(float a) {
     float fi = float(i);
     j += square(smoothstep(0.9 - 0.1 * fi, 0.99, a * a + 0.1 * fi * fi)) * 5.0 * pow(fi + 1.0, -3.0);
   }
-  float q = 0.6 + 0.4 * valueNoise3D(vec3(pow(abs(b), 5.0) + 0.5 * abs(b)) * 5.0);
+  float q = 0.6 + 0.4 * valueNoise3D(vec3(pow5(abs(b)) + 0.5 * abs(b)) * 5.0);
   j *= 0.5 + 0.5 * q;
   q = q * q;
-  return j + pow(a, 10.0) * q + 0.01 * q * square(b + 1.0);
+  return j + square(pow5(a)) * q + 0.01 * q * square(b + 1.0);
 }
 
 struct FanLight {
@@ -305,7 +311,7 @@ vec3 shadeSurface(vec3 p, vec3 n, vec3 nc, vec3 v, vec3 colour, float metallic, 
                   float clearcoat, vec4 reflection, float occlusion, bool reflectionPass) {
   float NoV = saturate(dot(n, v));
   if (grazingRoughness > 0.0) {
-    float q = pow(1.0 - NoV, 4.0);
+    float q = square(square(1.0 - NoV));
     roughness = mix(roughness, min(roughness, 1.0 - q), 0.5);
     roughness = 0.5 * roughness + 0.5 * pow(roughness, 1.0 + q);
   }

@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -111,14 +112,14 @@ class FrameProfile {
       if (!marks_[i].starting || marks_[i].node < 0) continue;
       for (size_t j = i + 1; j < marks_.size(); ++j) {
         if (marks_[j].graph == marks_[i].graph && marks_[j].node == marks_[i].node && !marks_[j].starting) {
-          std::printf("profile %s %d gpu=%.3f ms\n", marks_[i].graph, marks_[i].node,
-                      static_cast<double>(times[j] - times[i]) / 1e6);
+          std::printf("profile %s %d gpu=%.3f ms work=%.3f ms\n", marks_[i].graph, marks_[i].node,
+                      static_cast<double>(times[j] - times[i]) / 1e6, marks_[j].work - marks_[i].work);
           break;
         }
       }
     }
-    std::printf("profile frame gpu=%.3f ms cpu=%.3f ms\n",
-                static_cast<double>(times.back() - times.front()) / 1e6, cpu);
+    std::printf("profile frame gpu=%.3f ms cpu=%.3f ms work=%.3f ms\n",
+                static_cast<double>(times.back() - times.front()) / 1e6, cpu, marks_.back().work - marks_.front().work);
     std::fflush(stdout);
     for (const Mark& mark : marks_) gl::DeleteQueries(1, &mark.query);
     marks_.clear();
@@ -130,6 +131,7 @@ class FrameProfile {
     int node;
     bool starting;
     GLuint query;
+    double work;  // process CPU time, ms
   };
 
   void watch(gpu::RenderGraph& graph, const char* name) {
@@ -140,7 +142,14 @@ class FrameProfile {
     GLuint query = 0;
     gl::GenQueries(1, &query);
     gl::QueryCounter(query, GL_TIMESTAMP);
-    marks_.push_back({graph, node, starting, query});
+    // A software renderer's GPU time is the process's CPU time, which other
+    // load on the machine does not inflate: finish the work so far and read
+    // it at every mark.
+    glFinish();
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    const double work = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    marks_.push_back({graph, node, starting, query, work});
   }
 
   std::vector<Mark> marks_;

@@ -48,8 +48,10 @@ const char* const kUsage =
     "                      of beats: coverage (red) as FILE.pfm and the signed\n"
     "                      distance (alpha) as FILE-alpha.pfm, 1280 x 1280\n"
     "  --graphs            print the nodes of both render graphs and exit\n"
-    "  --profile           print each node's GPU time, then the frame's GPU and CPU\n"
-    "                      time\n"
+    "  --profile           print each node's GPU time and the process CPU time it\n"
+    "                      took (work: under a software renderer the GPU's work,\n"
+    "                      unaffected by other load), then the frame's GPU time,\n"
+    "                      main-thread time and work\n"
     "  --help              this text\n"
     "\n"
     "Status: 0 done, 1 a fatal set-up failure (one line on stderr), 2 bad arguments.\n";
