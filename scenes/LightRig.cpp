@@ -28,7 +28,7 @@ void LightRigImage::allocate(int width) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   // Centres lie a hundred units out: half floats would move them visibly.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, 2, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, kRigRows, 0, GL_RGBA, GL_FLOAT, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
   GLint saved = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &saved);
@@ -48,7 +48,8 @@ void LightRigImage::update(gpu::ProgramLibrary& programs, int marchProgram, cons
   GLint largest = 1;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   const float lights = std::isfinite(halfCount) ? 2.0f * std::trunc(halfCount) + 1.0f : 1.0f;
-  const int width = static_cast<int>(std::clamp(lights, 1.0f, static_cast<float>(largest)));
+  const int width =
+      static_cast<int>(std::clamp(lights, static_cast<float>(kSpotNoiseCells), static_cast<float>(largest)));
   if (width != width_) allocate(width);
 
   GLint savedFramebuffer = 0;
@@ -56,7 +57,7 @@ void LightRigImage::update(gpu::ProgramLibrary& programs, int marchProgram, cons
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFramebuffer);
   glGetIntegerv(GL_VIEWPORT, savedViewport);
   gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glViewport(0, 0, width_, 2);
+  glViewport(0, 0, width_, kRigRows);
   programs.useProgram(program);
   programs.uploadBoundUniforms(program, store);
   gl::Uniform1f(gpu::kNodeIndexLocation, static_cast<float>(kLightRigPass));

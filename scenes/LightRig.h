@@ -23,6 +23,11 @@ inline constexpr GLenum kLightRigUnit = GL_TEXTURE8;
 inline constexpr GLint kFanHalfCountLocation = 501;
 inline constexpr float kDefaultFanHalfCount = 12.0f;
 
+// Rows of the rig image: the lights' centres and directions, then the spot
+// noise's lattice values in at least kSpotNoiseCells columns.
+inline constexpr int kRigRows = 4;
+inline constexpr int kSpotNoiseCells = 8;
+
 class LightRigImage {
  public:
   LightRigImage() = default;
@@ -33,7 +38,7 @@ class LightRigImage {
   LightRigImage& operator=(LightRigImage&&) = delete;
 
   // Draws the march program's rig pass with its bound values from `store`,
-  // one column per light and two rows, when its rig has one, and binds the
+  // one column per light and kRigRows rows, when its rig has one, and binds the
   // image on kLightRigUnit. Leaves the framebuffer and viewport as it found
   // them and the rig pass's program current.
   void update(gpu::ProgramLibrary& programs, int marchProgram, const timeline::ParameterStore& store);

@@ -194,7 +194,7 @@ vec3 areaLight(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float F0
 
 // Angular profile of a fan light: a bright core in three rings, noise in the
 // falloff and a faint spill behind.
-float spot(float a) {
+float spotWithNoise(float a, float noise) {
   float b = a;
   a = saturate(a);
   float j = 0.0;
@@ -202,11 +202,16 @@ float spot(float a) {
     float fi = float(i);
     j += square(smoothstep(0.9 - 0.1 * fi, 0.99, a * a + 0.1 * fi * fi)) * 5.0 * pow(fi + 1.0, -3.0);
   }
-  float q = 0.6 + 0.4 * valueNoise3D(vec3(pow5(abs(b)) + 0.5 * abs(b)) * 5.0);
+  float q = 0.6 + 0.4 * noise;
   j *= 0.5 + 0.5 * q;
   q = q * q;
   return j + square(pow5(a)) * q + 0.01 * q * square(b + 1.0);
 }
+
+// Where the spot profile reads its noise, on the diagonal of the lattice.
+float spotNoiseCoordinate(float a) { return (pow5(abs(a)) + 0.5 * abs(a)) * 5.0; }
+
+float spot(float a) { return spotWithNoise(a, valueNoise3D(vec3(spotNoiseCoordinate(a)))); }
 
 struct FanLight {
   vec3 centre;
@@ -242,14 +247,41 @@ FanLight fanLight(int k) {
 }
 
 // The fan depends on uniforms only, so the rig pass places its lights once a
-// frame instead of once a pixel: column k + int(n) of a two-row float image
-// holds light k, its centre and weight in row 0 and its direction in row 1.
+// frame instead of once a pixel: column k + int(n) of a float image holds
+// light k, its centre and weight in row 0 and its direction in row 1.
+//
+// Rows 2 and 3 hold the lattice values of the spot profile's noise. Its
+// coordinate, |a|^5 + |a| / 2 times 5 for |a| <= 1, lies on the lattice's
+// diagonal in cells 0 to 7, whose corners take eight values each: column i
+// holds sin(cos(k) k) for the corners k (row 2) and k + 1 (row 3) of cell i,
+// computed as valueNoise3D does, so that each light reads them instead of
+// evaluating sixteen sines and cosines per pixel.
 const int kLightRigPass = 9;
+const int kSpotNoiseCells = 8;
 layout(binding = 8) uniform sampler2D fanLights;
 
+vec4 spotNoiseCorners(int cell, int row) {
+  vec3 i = vec3(float(cell));
+  float base = dot(i, vec3(1.0, 57.0, 21.0));
+  vec4 k = base + vec4(0.0, 57.0, 21.0, 78.0);
+  if (row == 3) k = k + 1.0;
+  return sin(cos(k) * k);
+}
+
 vec4 fanRigTexel(ivec2 texel) {
+  if (texel.y >= 2) return spotNoiseCorners(texel.x, texel.y);
   FanLight light = fanLight(texel.x - int(fanHalfCount));
   return texel.y == 0 ? vec4(light.centre, light.weight) : vec4(light.direction, 0.0);
+}
+
+// valueNoise3D(vec3(s)) from the rig image's lattice values.
+float spotNoise(float s) {
+  float i = floor(s);
+  float f = 0.5 - 0.5 * cos(acos(-1.0) * (s - i));
+  ivec2 at = ivec2(clamp(int(i), 0, kSpotNoiseCells - 1), 2);
+  vec4 x = mix(texelFetch(fanLights, at, 0), texelFetch(fanLights, at + ivec2(0, 1), 0), f);
+  vec2 y = mix(x.xz, x.yw, f);
+  return mix(y.x, y.y, f);
 }
 
 FanLight placedFanLight(int k) {
@@ -268,7 +300,8 @@ vec3 fanLightRig(vec3 p, vec3 n, vec3 nc, vec3 v, vec3 D, vec3 S, float roughnes
   coatLight = vec3(0.0);
   for (int k = -h; k <= h; ++k) {
     FanLight light = placedFanLight(k);
-    float u = spot(dot(normalize(p - light.centre), light.direction)) * fanIntensity * light.weight;
+    float a = dot(normalize(p - light.centre), light.direction);
+    float u = spotWithNoise(a, spotNoise(spotNoiseCoordinate(a))) * fanIntensity * light.weight;
     if (u > 0.0) {
       sum += 0.01 * areaLight(p, n, v, D, S, roughness, F0, light.centre, vec3(1.0, 0.0, 0.0), 0.0, 0.0,
                               fanColour * 100.0, u);

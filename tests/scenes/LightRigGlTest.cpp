@@ -112,7 +112,7 @@ TEST_F(LightRigTest, LightsASurfaceAsThePerPixelRigDoes) {
     setRig(rig);
     scenes::LightRigImage image;
     image.update(*programs_, 0, store_);
-    ASSERT_EQ(image.width(), 2 * static_cast<int>(rig.halfCount) + 1) << rig.name;
+    ASSERT_EQ(image.width(), std::max(2 * static_cast<int>(rig.halfCount) + 1, scenes::kSpotNoiseCells)) << rig.name;
 
     const Vec3 n = normalized({0.1f, 1.0f, -0.2f});
     const Vec3 nc = normalized({0.3f, 1.0f, 0.1f});
@@ -156,13 +156,13 @@ TEST_F(LightRigTest, HalfCountOneHalfIsAQuarterWeightCentreLight) {
   setRig(kRigs[5]);
   scenes::LightRigImage image;
   image.update(*programs_, 0, store_);
-  ASSERT_EQ(image.width(), 1);
+  ASSERT_EQ(image.width(), scenes::kSpotNoiseCells) << "one light, and the noise's lattice cells";
   const std::vector<Rgba> texels = testsupport::readTexture(image.texture(), 0);
-  ASSERT_EQ(texels.size(), 2u);
+  ASSERT_EQ(texels.size(), static_cast<size_t>(scenes::kSpotNoiseCells * scenes::kRigRows));
   EXPECT_FLOAT_EQ(texels[0].r, 0.0f) << "centre x: the light stands at the arc's middle";
   EXPECT_NEAR(texels[0].b, 4.3f / 3.14159265f, 1e-5f) << "centre z: one arc radius ahead";
   EXPECT_FLOAT_EQ(texels[0].a, 0.25f) << "weight fract(0.5) squared";
-  EXPECT_NEAR(texels[1].g, -1.0f, 1e-6f) << "pointing down";
+  EXPECT_NEAR(texels[scenes::kSpotNoiseCells].g, -1.0f, 1e-6f) << "pointing down";
 }
 
 TEST_F(LightRigTest, LeavesTheFramebufferAndViewportAndSkipsProgramsWithoutARig) {
