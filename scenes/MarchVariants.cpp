@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "timeline/Evaluation.h"
 
@@ -31,10 +32,43 @@ constexpr WorldMaterials kWorlds[] = {
 
 }  // namespace
 
+SeenValue SeenValue::unitedWith(const SeenValue& other) const {
+  if (kind != other.kind || (kind == Kind::Value && std::memcmp(&value, &other.value, sizeof value) != 0)) return {};
+  return *this;
+}
+
+MarchFrameNeeds MarchFrameNeeds::unitedWith(const MarchFrameNeeds& other) const {
+  MarchFrameNeeds united;
+  united.materials = materials | other.materials;
+  for (size_t i = 0; i < kFixableCount; ++i) united.values[i] = values[i].unitedWith(other.values[i]);
+  return united;
+}
+
+bool MarchFrameNeeds::operator==(const MarchFrameNeeds& other) const {
+  if (materials != other.materials) return false;
+  for (size_t i = 0; i < kFixableCount; ++i) {
+    const SeenValue& a = values[i];
+    const SeenValue& b = other.values[i];
+    if (a.kind != b.kind || (a.kind == SeenValue::Kind::Value && std::memcmp(&a.value, &b.value, sizeof a.value) != 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 MarchFrameNeeds frameNeeds(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store) {
   MarchFrameNeeds needs;
-  const float* view = programs.boundValues(program, kViewModeLocation, store);
-  needs.plainView = view != nullptr && *view == 0.0f;
+  for (size_t i = 0; i < kFixableCount; ++i) {
+    const float* value = programs.boundValues(program, kFixableValues[i].location, store);
+    if (value == nullptr) {
+      // Bound rows are the only writes these locations get.
+      needs.values[i] = {programs.hasUniform(program, kFixableValues[i].location) ? SeenValue::Kind::Unbound
+                                                                                   : SeenValue::Kind::Varies,
+                         0.0f};
+    } else if (std::isfinite(*value)) {
+      needs.values[i] = {SeenValue::Kind::Value, *value};
+    }
+  }
   for (const WorldMaterials& world : kWorlds) {
     if (world.program != program) continue;
     uint32_t set = world.ownIds;
@@ -61,7 +95,6 @@ MarchFrameNeeds showNeeds(const gpu::ProgramLibrary& programs, int program, time
   for (int step = 0; static_cast<float>(step) / 8.0f <= end; ++step) {
     timeline::evaluateTimeline(timeline, scratch, static_cast<float>(step) / 8.0f);
     needs = needs.unitedWith(frameNeeds(programs, program, scratch));
-    if (needs.materials == kAllMaterials && !needs.plainView) break;
   }
   timeline.timelineTime = savedTime;
   return needs;
@@ -76,7 +109,20 @@ std::string marchVariantDefines(int pass, const MarchFrameNeeds& needs) {
     std::snprintf(set, sizeof set, "0x%03x", needs.materials & kAllMaterials);
     defines += "#define " + std::string(kMaterialSetMacro) + " " + set + "\n";
   }
-  if (needs.plainView) defines += "#define " + std::string(kFixedViewModeMacro) + " 0.0\n";
+  for (size_t i = 0; i < kFixableCount; ++i) {
+    const SeenValue& seen = needs.values[i];
+    if (seen.kind == SeenValue::Kind::Unbound) {
+      defines += "#define UNBOUND_" + std::string(kFixableValues[i].name) + "\n";
+    } else if (seen.kind == SeenValue::Kind::Value) {
+      // Nine significant digits give back the same float; the point keeps
+      // it a float literal.
+      char literal[32];
+      std::snprintf(literal, sizeof literal, "%.9g", static_cast<double>(seen.value));
+      std::string text = literal;
+      if (text.find_first_of(".e") == std::string::npos) text += ".0";
+      defines += "#define FIXED_" + std::string(kFixableValues[i].name) + " (" + text + ")\n";
+    }
+  }
   return defines;
 }
 

@@ -6,6 +6,8 @@
 // world can show this frame.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,30 +19,47 @@ namespace scenes {
 
 // The march texts fold their pass branch to this node index when it is
 // defined, leave out the materials whose bit (1 << id) is clear in the
-// material set, and read the view mode as a constant when it is fixed.
+// material set, and read a value that stays the same for the whole show as
+// a constant: FIXED_<NAME> gives the value, UNBOUND_<NAME> says that nothing
+// writes it, so it keeps the text's default.
 inline constexpr const char* kPassVariantMacro = "PASS_VARIANT";
 inline constexpr const char* kMaterialSetMacro = "MATERIAL_SET";
-inline constexpr const char* kFixedViewModeMacro = "FIXED_VIEW_MODE";
 inline constexpr uint32_t kAllMaterials = 0x3ff;
-inline constexpr GLint kViewModeLocation = 24;
 
-// What a frame asks of the march program's variants: the material ids (bit
-// k for id k, 0 to 9) that its world can record, and whether it shows the
-// plain picture (view mode 0).
+// The values a march text can read as constants, by location.
+struct FixableValue {
+  GLint location;
+  const char* name;
+};
+inline constexpr FixableValue kFixableValues[] = {
+    {24, "VIEW_MODE"},    {29, "BACKGROUND_ROUGHNESS"}, {32, "PARAMETER_OVERLAY"},   {34, "ANALYTIC_SKY"},
+    {35, "GRAZING_ROUGHNESS"}, {36, "REFLECTION_STRENGTH"}, {38, "BUMP_MAPPING"}, {42, "PLANE_ONLY"},
+    {44, "ORTHO_BLEND"},  {666, "ENVIRONMENT_LEVELS"},
+};
+inline constexpr size_t kFixableCount = sizeof kFixableValues / sizeof kFixableValues[0];
+
+// One fixable value over the frames seen: unbound, one value, or varying.
+struct SeenValue {
+  enum class Kind { Unbound, Value, Varies } kind = Kind::Varies;
+  float value = 0.0f;
+  SeenValue unitedWith(const SeenValue& other) const;
+};
+
+// What frames ask of the march program's variants: the material ids (bit k
+// for id k, 0 to 9) that their world can record, and the fixable values.
 struct MarchFrameNeeds {
   uint32_t materials = kAllMaterials;
-  bool plainView = false;
+  std::array<SeenValue, kFixableCount> values{};
 
   // Needs that serve both.
-  MarchFrameNeeds unitedWith(const MarchFrameNeeds& other) const {
-    return {materials | other.materials, plainView && other.plainView};
-  }
+  MarchFrameNeeds unitedWith(const MarchFrameNeeds& other) const;
+  bool operator==(const MarchFrameNeeds& other) const;
 };
 
 // The needs of a frame with the store's values: the objects' id uniforms and
-// the ids the world's text uses itself, and the view mode. All materials for
-// a program without a list of id uniforms, and no plain view, wherever a
-// value has no bound value to read.
+// the ids the world's text uses itself, and the fixable values' bound values.
+// All materials for a program without a list of id uniforms or with an id
+// uniform that has no bound value.
 MarchFrameNeeds frameNeeds(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store);
 
 // The needs of every frame of the timeline, sampled every eighth of a beat

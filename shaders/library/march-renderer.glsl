@@ -28,8 +28,8 @@ layout(location = 15) uniform float refineIterations = 3.0;
 layout(location = 18) uniform float roughnessPerError = 50.0;
 layout(location = 19) uniform float fogExponent = 10.0;
 layout(location = 24) uniform float viewMode = 0.0;
-// A variant built for frames that keep one view mode reads it as that
-// constant, and the other views' code folds away.
+// A variant built for a show that keeps a value the whole time (FIXED_...)
+// reads it as that constant, and the branches it turns off fold away.
 #ifdef FIXED_VIEW_MODE
 #define viewMode FIXED_VIEW_MODE
 #endif
@@ -37,13 +37,31 @@ layout(location = 25) uniform float missThreshold = 10.0;
 layout(location = 26) uniform float normalEpsilonScale = 1.0;
 layout(location = 27) uniform vec3 fogColour = vec3(0.05, 0.1, 0.15);
 layout(location = 29) uniform float backgroundRoughness = 0.3;
+#ifdef FIXED_BACKGROUND_ROUGHNESS
+#define backgroundRoughness FIXED_BACKGROUND_ROUGHNESS
+#endif
 layout(location = 30) uniform vec3 backgroundTint = vec3(1.0);
 layout(location = 32) uniform float parameterOverlay = 0.0;
+#ifdef FIXED_PARAMETER_OVERLAY
+#define parameterOverlay FIXED_PARAMETER_OVERLAY
+#endif
 layout(location = 34) uniform float analyticSky = 0.0;
+#ifdef FIXED_ANALYTIC_SKY
+#define analyticSky FIXED_ANALYTIC_SKY
+#endif
 layout(location = 38) uniform float bumpMapping = 1.0;
+#ifdef FIXED_BUMP_MAPPING
+#define bumpMapping FIXED_BUMP_MAPPING
+#endif
 layout(location = 42) uniform float planeOnly = 0.0;
+#ifdef FIXED_PLANE_ONLY
+#define planeOnly FIXED_PLANE_ONLY
+#endif
 layout(location = 43) uniform float coarseIterations = 96.0;
 layout(location = 44) uniform float orthoBlend = 0.0;
+#ifdef FIXED_ORTHO_BLEND
+#define orthoBlend FIXED_ORTHO_BLEND
+#endif
 layout(location = 45) uniform float orthoScale = 100.0;
 layout(location = 53) uniform float groundHeight = 0.0;
 layout(location = 1000) uniform vec2 inverseResolution;

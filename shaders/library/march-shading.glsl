@@ -7,9 +7,23 @@
 #pragma library distance-functions noise-colour
 
 layout(location = 50) uniform vec3 iblTint = vec3(1.0);
-layout(location = 666) uniform float environmentLevels = 11.0;
+#define ENVIRONMENT_LEVELS_DEFAULT 11.0
+layout(location = 666) uniform float environmentLevels = ENVIRONMENT_LEVELS_DEFAULT;
+// Variants read values that stay the same for the whole show as constants;
+// a value nothing writes (UNBOUND_...) keeps its default.
+#if defined(UNBOUND_ENVIRONMENT_LEVELS)
+#define environmentLevels ENVIRONMENT_LEVELS_DEFAULT
+#elif defined(FIXED_ENVIRONMENT_LEVELS)
+#define environmentLevels FIXED_ENVIRONMENT_LEVELS
+#endif
 layout(location = 35) uniform float grazingRoughness = 1.0;
+#ifdef FIXED_GRAZING_ROUGHNESS
+#define grazingRoughness FIXED_GRAZING_ROUGHNESS
+#endif
 layout(location = 36) uniform float reflectionStrength = 1.0;
+#ifdef FIXED_REFLECTION_STRENGTH
+#define reflectionStrength FIXED_REFLECTION_STRENGTH
+#endif
 layout(location = 1010) uniform float occlusionExponent = 2.0;
 layout(location = 1011) uniform float occlusionStrength = 0.95;
 layout(location = 1012) uniform vec3 occlusionTint = vec3(0.0);
