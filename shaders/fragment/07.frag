@@ -11,6 +11,11 @@ layout(location = 0) out vec4 colour;
 
 void main() {
   int n = gaussianTapsPerSide(radius, inverseResolution.y, scale);
+#ifdef ALIGNED_TAPS
+  // Built for a pass whose image has the target's size.
+  colour = gaussianBlurTexels(image, ivec2(gl_FragCoord.xy), ivec2(direction), n);
+#else
   colour = gaussianBlur(image, texCoord, direction * inverseResolution, n);
+#endif
   if (isBad(colour)) colour = vec4(0.0, 0.0, 0.0, 1.0);
 }

@@ -23,3 +23,29 @@ vec4 gaussianBlur(sampler2D image, vec2 uv, vec2 texelStep, int n) {
   }
   return vec4(sum / weightSum, 1.0);
 }
+
+// Texel x of an image `size` texels wide read with mirrored repeat, as the
+// render targets' samplers wrap.
+int mirroredTexel(int x, int size) {
+  int period = 2 * size;
+  int m = x - period * int(floor(float(x) / float(period)));
+  return m < size ? m : period - 1 - m;
+}
+
+// gaussianBlur where the image has the target's size, so that every tap lies
+// on a texel centre: the taps are read directly instead of filtered.
+vec4 gaussianBlurTexels(sampler2D image, ivec2 pixel, ivec2 step, int n) {
+  if (n == 0) return vec4(texelFetch(image, pixel, 0).rgb, 1.0);
+  ivec2 size = textureSize(image, 0);
+  float sigma = float(n) / 3.0;
+  vec3 sum = vec3(0.0);
+  float weightSum = 0.0;
+  for (int i = -n; i <= n; ++i) {
+    float weight = exp(-float(i * i) / (2.0 * sigma * sigma));
+    ivec2 at = pixel + step * i;
+    at = ivec2(mirroredTexel(at.x, size.x), mirroredTexel(at.y, size.y));
+    sum += texelFetch(image, at, 0).rgb * weight;
+    weightSum += weight;
+  }
+  return vec4(sum / weightSum, 1.0);
+}
