@@ -1,3 +1,5 @@
+// Material 5 is wet rock, which shares its noise lookups with painted metal.
+#define WET_ROCK_MATERIAL5
 #pragma library march-renderer
 // Ray-march renderer, the show's world: two walls and a cross wall, a lamp
 // shade, extruded caption letters and an arrow over wet rock, lit by a fan

@@ -110,32 +110,41 @@ Material plainMaterial(MaterialInput m, vec3 emission) {
   return r;
 }
 
-Material paintedMetal(MaterialInput m) {
-  vec3 P = 10.0 * m.position * m.scale;
+// The arithmetic of painted metal once its noise is looked up: the Voronoi
+// edge distance w and fbm values at 5P, at 15(P + 100 fbm(0.2P)), at
+// 13(P + 200 fbm(0.15P + 100)) + 1000, at 15P and at 4P.
+Material paintedMetalFinish(MaterialInput m, float w, float f5, float f15, float f13, float f15P, float f4) {
   Material r = defaultMaterial();
-  float w = voronoi(P + vec3(fbm(10.0 * P)), 1.0, false).w;
-  float k = 3.0 * fbm(5.0 * P) - (m.params.x - 0.5);
+  float k = 3.0 * f5 - (m.params.x - 0.5);
   float g = k - w;
-  float o = 0.5 + saturate(k) * 0.5 * fbm(15.0 * (P + vec3(fbm(0.2 * P)) * 100.0));
-  o *= 0.5 + 0.5 * fbm(13.0 * (P + vec3(fbm(0.15 * P + 100.0)) * 200.0) + 1000.0);
+  float o = 0.5 + saturate(k) * 0.5 * f15;
+  o *= 0.5 + 0.5 * f13;
   o = sqrt(o);
   if (g < 0.0) {
     float paint = saturate(8.0 * w - 2.0 * k);
     r.colour = m.colour * (0.2 + 0.8 * o) * paint;
     r.roughness = 1.0 - (1.0 - (0.7 - o * o)) * paint;
     r.metallic = 0.3;
-    r.clearcoat = saturate(-g - 0.5) * fbm(15.0 * P) * (1.0 - o * o) * paint;
+    r.clearcoat = saturate(-g - 0.5) * f15P * (1.0 - o * o) * paint;
     r.height = (1.0 - sqrt(w)) * 0.05 * square(max(0.0, 0.5 + k));
   } else {
     float bare = smoothstep(0.0, 0.3, g);
     r.metallic = saturate((o - 0.55) * 15.0);
-    r.colour = vec3(max((0.5 + (0.5 + 0.9 * fbm(4.0 * P)) * o) * 0.05, 0.8 * r.metallic)) * bare;
+    r.colour = vec3(max((0.5 + (0.5 + 0.9 * f4) * o) * 0.05, 0.8 * r.metallic)) * bare;
     r.roughness = 1.05 - (1.0 - clamp(1.0 - 1.7 * o * o, 0.2, 1.0)) * bare;
     r.height = 0.015 - 0.025 * o;
   }
   r.clearcoat *= m.params.z;
   r.height *= 0.5 / m.scale;
   return r;
+}
+
+Material paintedMetal(MaterialInput m) {
+  vec3 P = 10.0 * m.position * m.scale;
+  float w = voronoi(P + vec3(fbm(10.0 * P)), 1.0, false).w;
+  float f15 = fbm(15.0 * (P + vec3(fbm(0.2 * P)) * 100.0));
+  float f13 = fbm(13.0 * (P + vec3(fbm(0.15 * P + 100.0)) * 200.0) + 1000.0);
+  return paintedMetalFinish(m, w, fbm(5.0 * P), f15, f13, fbm(15.0 * P), fbm(4.0 * P));
 }
 
 Material dentedMetal(MaterialInput m) {
@@ -179,23 +188,21 @@ Material emitterMaterial(MaterialInput m) {
   return r;
 }
 
-Material wetRock(MaterialInput m, HitInfo hit) {
-  vec3 P = 10.0 * m.position * m.scale;
-  vec3 S = P;
-  P += vec3(fbm(23.0 * P)) * 0.2;
-  P += vec3(fbm(5.0 * P));
-  vec4 v = voronoi(P, 0.5, false);
-  float a = (smoothstep(-0.1, 0.3, v.w) - 0.7) * smoothstep(-0.1, 0.5, fbm(39.0 * S));
+// The arithmetic of wet rock once its noise is looked up, at S = 10 scale
+// position warped into P: the Voronoi cell v of P and fbm values at 39S,
+// 12P, 47.5(S + P), S (60, 3, 60), the hit's scaled position X (20, 1, 20)
+// and S (40, 2, 40).
+Material wetRockFinish(MaterialInput m, HitInfo hit, vec4 v, float f39, float f12, float f47, float f60, float fX,
+                       float f40) {
+  float a = (smoothstep(-0.1, 0.3, v.w) - 0.7) * smoothstep(-0.1, 0.5, f39);
   float h = -0.5 * square(1.0 - a);
-  vec3 colour = vec3(0.5 * saturate(h + 2.0) * (0.5 + 0.5 * fbm(12.0 * P)));
-  h += fbm(47.5 * (S + P));
+  vec3 colour = vec3(0.5 * saturate(h + 2.0) * (0.5 + 0.5 * f12));
+  h += f47;
   vec3 n = hit.normal;
-  vec3 X = hit.position * m.scale;
   float g = length(n.zx);
-  colour = mix(colour, vec3(0.09, 0.04, 0.01),
-               smoothstep(0.0, 0.7, max(0.0, fbm(S * vec3(60.0, 3.0, 60.0))) * g));
-  float b = fbm(X * vec3(20.0, 1.0, 20.0));
-  float wet = (1.0 - g) * (0.4 + 0.5 * b) + 0.6 * g * b + 2.0 * g * smoothstep(0.0, 1.0, fbm(S * vec3(40.0, 2.0, 40.0))) +
+  colour = mix(colour, vec3(0.09, 0.04, 0.01), smoothstep(0.0, 0.7, max(0.0, f60) * g));
+  float b = fX;
+  float wet = (1.0 - g) * (0.4 + 0.5 * b) + 0.6 * g * b + 2.0 * g * smoothstep(0.0, 1.0, f40) +
               0.5 * (smoothstep(-1.0, 0.1, n.y) - 0.5) + 0.1 * m.params.z - 0.5;
   Material r = defaultMaterial();
   r.clearcoat = smoothstep(0.01, 0.03, wet);
@@ -206,6 +213,38 @@ Material wetRock(MaterialInput m, HitInfo hit) {
   r.metallic = 0.0;
   r.height = h * 0.002 / m.scale;
   return r;
+}
+
+Material wetRock(MaterialInput m, HitInfo hit) {
+  vec3 P = 10.0 * m.position * m.scale;
+  vec3 S = P;
+  P += vec3(fbm(23.0 * P)) * 0.2;
+  P += vec3(fbm(5.0 * P));
+  vec3 X = hit.position * m.scale;
+  return wetRockFinish(m, hit, voronoi(P, 0.5, false), fbm(39.0 * S), fbm(12.0 * P), fbm(47.5 * (S + P)),
+                       fbm(S * vec3(60.0, 3.0, 60.0)), fbm(X * vec3(20.0, 1.0, 20.0)), fbm(S * vec3(40.0, 2.0, 40.0)));
+}
+
+// Painted metal and wet rock each take one Voronoi lookup and eight fbm
+// values, in orders whose dependencies interleave. A software renderer runs
+// every material of a world in every pixel, so a world with both takes one
+// set of lookups, each pixel with its own material's arguments (the same
+// arithmetic as each material alone).
+Material paintedMetalOrWetRock(MaterialInput m, HitInfo hit) {
+  bool rock = m.id == 5;
+  vec3 P = 10.0 * m.position * m.scale;
+  float a = fbm(rock ? 23.0 * P : 10.0 * P);
+  vec3 R = P + vec3(a) * 0.2;
+  float b = fbm(rock ? 5.0 * R : 5.0 * P);
+  R += vec3(b);
+  vec4 v = voronoi(rock ? R : P + vec3(a), rock ? 0.5 : 1.0, false);
+  float c = fbm(rock ? 39.0 * P : 0.2 * P);
+  float d = fbm(rock ? 12.0 * R : 15.0 * (P + vec3(c) * 100.0));
+  float e = fbm(rock ? 47.5 * (P + R) : 0.15 * P + 100.0);
+  float f = fbm(rock ? P * vec3(60.0, 3.0, 60.0) : 13.0 * (P + vec3(e) * 200.0) + 1000.0);
+  float g = fbm(rock ? (hit.position * m.scale) * vec3(20.0, 1.0, 20.0) : 15.0 * P);
+  float h = fbm(rock ? P * vec3(40.0, 2.0, 40.0) : 4.0 * P);
+  return rock ? wetRockFinish(m, hit, v, c, d, e, f, g, h) : paintedMetalFinish(m, v.w, b, d, f, g, h);
 }
 
 Material ringGrain(MaterialInput m) {
@@ -332,13 +371,24 @@ vec3 panelEmissionColour();
 #define MATERIAL_SET 0x3ff
 #endif
 
+// A world whose material 5 is wet rock (WET_ROCK_MATERIAL5, defined by its
+// text) takes painted metal and wet rock from one set of lookups.
+#if defined(WET_ROCK_MATERIAL5) && (MATERIAL_SET & 0x022) == 0x022
+#define PAINT_AND_ROCK_SHARED 1
+#else
+#define PAINT_AND_ROCK_SHARED 0
+#endif
+
 // Ids outside 0 to 9 get the default material.
 Material worldMaterial(MaterialInput m, HitInfo hit) {
+#if PAINT_AND_ROCK_SHARED
+  if (m.id == 1 || m.id == 5) return paintedMetalOrWetRock(m, hit);
+#endif
   switch (m.id) {
 #if (MATERIAL_SET & 0x001) != 0
     case 0: return plainMaterial(m, max(0.0, m.params.w - 1.0) * m.colour);
 #endif
-#if (MATERIAL_SET & 0x002) != 0
+#if (MATERIAL_SET & 0x002) != 0 && !PAINT_AND_ROCK_SHARED
     case 1: return paintedMetal(m);
 #endif
 #if (MATERIAL_SET & 0x004) != 0
@@ -350,7 +400,7 @@ Material worldMaterial(MaterialInput m, HitInfo hit) {
 #if (MATERIAL_SET & 0x010) != 0
     case 4: return emitterMaterial(m);
 #endif
-#if (MATERIAL_SET & 0x020) != 0
+#if (MATERIAL_SET & 0x020) != 0 && !PAINT_AND_ROCK_SHARED
     case 5: return worldMaterial5(m, hit);
 #endif
 #if (MATERIAL_SET & 0x040) != 0

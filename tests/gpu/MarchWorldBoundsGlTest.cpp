@@ -211,3 +211,25 @@ TEST_F(MarchWorldBoundsTest, NoBoundExceedsItsObjectsDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A world with painted metal and wet rock takes both from one set of noise
+// lookups, each pixel with its own material's arguments: the result must be
+// each material alone, value for value.
+TEST_F(MarchWorldBoundsTest, SharedNoiseGivesPaintedMetalAndWetRockAsEachAlone) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> coordinate(-20.0f, 20.0f);
+  std::vector<Rgba> points;
+  for (int i = 0; i < 256; ++i) points.push_back({coordinate(random), coordinate(random), coordinate(random), 0});
+  const std::vector<Rgba> results = evaluate(points, 10);
+  float spread = 0.0f;
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(results[i].r, 0.0f) << "painted metal at point " << i;
+    EXPECT_EQ(results[i].g, 0.0f) << "wet rock at point " << i;
+    spread = std::max(spread, std::fabs(results[i].b - results[0].b) + std::fabs(results[i].a - results[0].a));
+  }
+  EXPECT_GT(spread, 0.0f) << "the fixture must vary the materials";
+}
+
+}  // namespace

@@ -45,8 +45,28 @@ float alone(int k, vec3 p) {
   return worldClosest;
 }
 
+// The largest difference between two materials' values.
+float materialDifference(Material a, Material b) {
+  vec3 d = max(max(abs(a.colour - b.colour), abs(a.emission - b.emission)), abs(a.subsurface - b.subsurface));
+  float s = max(max(abs(a.metallic - b.metallic), abs(a.roughness - b.roughness)),
+                max(abs(a.clearcoat - b.clearcoat), abs(a.height - b.height)));
+  return max(max(d.x, d.y), max(d.z, s));
+}
+
 void main() {
   vec3 p = texelFetch(points, ivec2(gl_FragCoord.xy), 0).xyz;
+  if (mode == 10) {
+    // Painted metal and wet rock from their shared lookups against each
+    // alone, at a point with a normal that turns with it.
+    HitInfo hit = HitInfo(p, normalize(vec3(sin(p.x), 1.0, cos(p.z))), vec3(0.0, 0.0, 1.0), 0.0, 1.0, 0.001);
+    vec4 params = vec4(fract(p.y), 0.3, 1.0, 0.0);
+    MaterialInput painted = materialInput(1, vec3(0.2, 0.4, 0.8), p, 0.6, params);
+    MaterialInput rock = materialInput(5, vec3(1.0), p * 0.4, 0.4, params);
+    result = vec4(materialDifference(paintedMetal(painted), paintedMetalOrWetRock(painted, hit)),
+                  materialDifference(wetRock(rock, hit), paintedMetalOrWetRock(rock, hit)),
+                  paintedMetal(painted).roughness, wetRock(rock, hit).roughness);
+    return;
+  }
   if (mode >= 0) {
     float d = alone(mode, p);
     beginWorld(false);
