@@ -90,9 +90,7 @@ class MarchBench {
   }
 
   void set(GLint location, std::vector<float> v) {
-    library_->useProgram(kMarch);
-    if (v.size() == 1) gl::Uniform1f(location, v[0]);
-    if (v.size() == 3) gl::Uniform3f(location, v[0], v[1], v[2]);
+    library_->setUniformValues(kMarch, location, v);
     gl::UseProgram(0);
   }
 

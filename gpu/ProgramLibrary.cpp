@@ -115,6 +115,41 @@ bool ProgramLibrary::fragmentTextMentions(int index, const char* token) const {
   return std::strstr(table[record.fragment].text, token) != nullptr;
 }
 
+void ProgramLibrary::writeSetValues(int index, const SetValues& set) const {
+  if (!hasUniform(index, set.location)) return;
+  useProgram(index);
+  switch (set.values.size()) {
+    case 1: gl::Uniform1fv(set.location, 1, set.values.data()); break;
+    case 2: gl::Uniform2fv(set.location, 1, set.values.data()); break;
+    case 3: gl::Uniform3fv(set.location, 1, set.values.data()); break;
+    case 4: gl::Uniform4fv(set.location, 1, set.values.data()); break;
+    default: break;
+  }
+}
+
+void ProgramLibrary::setUniformValues(int index, GLint location, std::span<const float> values) {
+  if (index < 0 || index >= tableSize_ || values.empty() || values.size() > 4) return;
+  SetValues set{index, location, std::vector<float>(values.begin(), values.end())};
+  writeSetValues(index, set);
+  for (const Variant& known : variants_) {
+    if (known.program == index) writeSetValues(known.index, set);
+  }
+  for (SetValues& kept : setValues_) {
+    if (kept.program == index && kept.location == location) {
+      kept.values = set.values;
+      return;
+    }
+  }
+  setValues_.push_back(std::move(set));
+}
+
+bool ProgramLibrary::hasSetValues(int index, GLint location) const {
+  for (const SetValues& kept : setValues_) {
+    if (kept.program == index && kept.location == location) return true;
+  }
+  return false;
+}
+
 int ProgramLibrary::variant(int index, const std::string& defines) {
   if (defines.empty() || index < 0 || index >= tableSize_ || names_[static_cast<size_t>(index)] == 0) return index;
   for (const Variant& known : variants_) {
@@ -127,6 +162,10 @@ int ProgramLibrary::variant(int index, const std::string& defines) {
   activeRows_.emplace_back();
   buildProgram(variantIndex);
   scanActiveLocations(variantIndex);
+  for (const SetValues& kept : setValues_) {
+    if (kept.program == index) writeSetValues(variantIndex, kept);
+  }
+  gl::UseProgram(0);
   return variantIndex;
 }
 

@@ -68,6 +68,12 @@ class ProgramLibrary {
   // index for empty defines or a program that is not built. A variant takes
   // its program's binding rows, and every per-index call accepts it.
   int variant(int index, const std::string& defines);
+  // Writes 1 to 4 floats to a uniform of a table program outside its binding
+  // rows (a test's or a tool's setting) and keeps them: its variants get them
+  // too, also those built later. Locations the program lacks are skipped.
+  void setUniformValues(int index, GLint location, std::span<const float> values);
+  // Whether setUniformValues has written that location of that program.
+  bool hasSetValues(int index, GLint location) const;
   // Whether the program's fragment text contains `token` anywhere.
   bool fragmentTextMentions(int index, const char* token) const;
 
@@ -109,8 +115,16 @@ class ProgramLibrary {
   // The table program a library index (a program or a variant) builds.
   int tableProgram(int index) const;
 
+  struct SetValues {
+    int program;
+    GLint location;
+    std::vector<float> values;
+  };
+  void writeSetValues(int index, const SetValues& set) const;
+
   ProgramSet set_;
   int tableSize_;
+  std::vector<SetValues> setValues_;
   std::vector<Variant> variants_;
   std::vector<GLuint> names_;
   std::vector<std::vector<GLint>> locations_;

@@ -60,7 +60,10 @@ MarchFrameNeeds frameNeeds(const gpu::ProgramLibrary& programs, int program, con
   MarchFrameNeeds needs;
   for (size_t i = 0; i < kFixableCount; ++i) {
     const float* value = programs.boundValues(program, kFixableValues[i].location, store);
-    if (value == nullptr) {
+    if (programs.hasSetValues(program, kFixableValues[i].location)) {
+      // Written outside the binding rows: left to the uniform.
+      needs.values[i] = {};
+    } else if (value == nullptr) {
       // Bound rows are the only writes these locations get.
       needs.values[i] = {programs.hasUniform(program, kFixableValues[i].location) ? SeenValue::Kind::Unbound
                                                                                    : SeenValue::Kind::Varies,

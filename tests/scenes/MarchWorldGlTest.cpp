@@ -115,10 +115,9 @@ class MarchWorldTest : public testsupport::GlTest {
   }
 
   static void set(GLint location, std::vector<float> values) {
-    gpu::ProgramLibrary& library = programs_->library();
-    library.useProgram(kMarch);
-    if (values.size() == 1) gl::Uniform1f(location, values[0]);
-    if (values.size() == 3) gl::Uniform3f(location, values[0], values[1], values[2]);
+    // Through the library, so that the passes' variants of the program get
+    // the value too.
+    programs_->library().setUniformValues(kMarch, location, values);
     gl::UseProgram(0);
   }
 
