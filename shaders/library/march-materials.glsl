@@ -100,14 +100,19 @@ vec4 voronoi(vec3 x, float size, bool chebyshev) {
   return vec4(nearest, (f2 - f1) / (size / 2.0));
 }
 
-Material plainMaterial(MaterialInput m, vec3 emission) {
+// Plain material with its one noise value, fbm at 200 scaled positions.
+Material plainMaterialFinish(MaterialInput m, vec3 emission, float noise) {
   Material r = defaultMaterial();
   r.colour = m.colour;
   r.metallic = m.params.x;
   r.roughness = m.params.y;
   r.emission = emission;
-  r.height = fbm(200.0 * m.position * m.scale) * m.params.z * 0.01;
+  r.height = noise * m.params.z * 0.01;
   return r;
+}
+
+Material plainMaterial(MaterialInput m, vec3 emission) {
+  return plainMaterialFinish(m, emission, fbm(200.0 * m.position * m.scale));
 }
 
 // The arithmetic of painted metal once its noise is looked up: the Voronoi
@@ -170,13 +175,24 @@ Material dentedMetal(MaterialInput m) {
   return r;
 }
 
-Material glowMaterial(MaterialInput m) {
+// Glow with its one noise value, fbm at 30 scaled positions.
+Material glowMaterialFinish(MaterialInput m, float noise) {
   float f = saturate(m.params.x);
   Material r = defaultMaterial();
   r.colour = vec3(0.5);
   r.roughness = 0.3;
-  r.emission = m.colour * pow(0.5 + 0.5 * fbm(30.0 * m.position * m.scale), 3.0 * f) * (1.0 + 5.0 * f);
+  r.emission = m.colour * pow(0.5 + 0.5 * noise, 3.0 * f) * (1.0 + 5.0 * f);
   return r;
+}
+
+Material glowMaterial(MaterialInput m) { return glowMaterialFinish(m, fbm(30.0 * m.position * m.scale)); }
+
+// The plain materials (0 and 7) and glow (3) take one fbm value each, at
+// different scales: one lookup serves them all, each pixel at its own scale.
+Material plainOrGlowMaterial(MaterialInput m) {
+  float noise = fbm((m.id == 3 ? 30.0 : 200.0) * m.position * m.scale);
+  if (m.id == 3) return glowMaterialFinish(m, noise);
+  return plainMaterialFinish(m, m.id == 0 ? max(0.0, m.params.w - 1.0) * m.colour : m.colour, noise);
 }
 
 Material emitterMaterial(MaterialInput m) {
@@ -384,18 +400,15 @@ Material worldMaterial(MaterialInput m, HitInfo hit) {
 #if PAINT_AND_ROCK_SHARED
   if (m.id == 1 || m.id == 5) return paintedMetalOrWetRock(m, hit);
 #endif
-  switch (m.id) {
-#if (MATERIAL_SET & 0x001) != 0
-    case 0: return plainMaterial(m, max(0.0, m.params.w - 1.0) * m.colour);
+#if (MATERIAL_SET & 0x089) != 0
+  if (m.id == 0 || m.id == 3 || m.id == 7) return plainOrGlowMaterial(m);
 #endif
+  switch (m.id) {
 #if (MATERIAL_SET & 0x002) != 0 && !PAINT_AND_ROCK_SHARED
     case 1: return paintedMetal(m);
 #endif
 #if (MATERIAL_SET & 0x004) != 0
     case 2: return dentedMetal(m);
-#endif
-#if (MATERIAL_SET & 0x008) != 0
-    case 3: return glowMaterial(m);
 #endif
 #if (MATERIAL_SET & 0x010) != 0
     case 4: return emitterMaterial(m);
@@ -405,9 +418,6 @@ Material worldMaterial(MaterialInput m, HitInfo hit) {
 #endif
 #if (MATERIAL_SET & 0x040) != 0
     case 6: return embossedLenses(m);
-#endif
-#if (MATERIAL_SET & 0x080) != 0
-    case 7: return plainMaterial(m, m.colour);
 #endif
 #if (MATERIAL_SET & 0x100) != 0
     case 8: return circuitPanels(m, panelEmissionColour());

@@ -215,9 +215,10 @@ TEST_F(MarchWorldBoundsTest, NoBoundExceedsItsObjectsDistance) {
 namespace {
 
 // A world with painted metal and wet rock takes both from one set of noise
-// lookups, each pixel with its own material's arguments: the result must be
-// each material alone, value for value.
-TEST_F(MarchWorldBoundsTest, SharedNoiseGivesPaintedMetalAndWetRockAsEachAlone) {
+// lookups, and the plain materials and glow from one, each pixel with its own
+// material's arguments: the result must be each material alone, value for
+// value.
+TEST_F(MarchWorldBoundsTest, SharedNoiseGivesEachMaterialAsAlone) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> coordinate(-20.0f, 20.0f);
   std::vector<Rgba> points;
@@ -230,6 +231,17 @@ TEST_F(MarchWorldBoundsTest, SharedNoiseGivesPaintedMetalAndWetRockAsEachAlone) 
     spread = std::max(spread, std::fabs(results[i].b - results[0].b) + std::fabs(results[i].a - results[0].a));
   }
   EXPECT_GT(spread, 0.0f) << "the fixture must vary the materials";
+
+  // Likewise the plain materials and glow, which share one fbm lookup.
+  const std::vector<Rgba> light = evaluate(points, 11);
+  float varied = 0.0f;
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(light[i].r, 0.0f) << "plain material 0 at point " << i;
+    EXPECT_EQ(light[i].g, 0.0f) << "glow at point " << i;
+    EXPECT_EQ(light[i].b, 0.0f) << "plain material 7 at point " << i;
+    varied = std::max(varied, std::fabs(light[i].a - light[0].a));
+  }
+  EXPECT_GT(varied, 0.0f) << "the fixture must vary the materials";
 }
 
 }  // namespace

@@ -67,6 +67,19 @@ void main() {
                   paintedMetal(painted).roughness, wetRock(rock, hit).roughness);
     return;
   }
+  if (mode == 11) {
+    // The plain materials and glow from their shared lookup against each alone.
+    vec4 params = vec4(fract(p.y), 0.3, 1.0, 1.0 + fract(p.x));
+    MaterialInput plain0 = materialInput(0, vec3(0.2, 0.4, 0.8), p, 0.6, params);
+    MaterialInput glow = materialInput(3, vec3(1.0, 0.5, 0.1), p, 0.3, params);
+    MaterialInput plain7 = materialInput(7, vec3(0.7), p * 0.5, 1.0, params);
+    result = vec4(materialDifference(plainMaterial(plain0, max(0.0, params.w - 1.0) * plain0.colour),
+                                     plainOrGlowMaterial(plain0)),
+                  materialDifference(glowMaterial(glow), plainOrGlowMaterial(glow)),
+                  materialDifference(plainMaterial(plain7, plain7.colour), plainOrGlowMaterial(plain7)),
+                  glowMaterial(glow).emission.r + plainMaterial(plain7, plain7.colour).height);
+    return;
+  }
   if (mode >= 0) {
     float d = alone(mode, p);
     beginWorld(false);
