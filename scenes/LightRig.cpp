@@ -12,7 +12,9 @@ namespace scenes {
 LightRigImage::LightRigImage(LightRigImage&& other) noexcept
     : texture_(std::exchange(other.texture_, 0)),
       framebuffer_(std::exchange(other.framebuffer_, 0)),
-      width_(std::exchange(other.width_, 0)) {}
+      width_(std::exchange(other.width_, 0)),
+      rigProgramOf_(std::exchange(other.rigProgramOf_, -1)),
+      rigProgram_(other.rigProgram_) {}
 
 LightRigImage::~LightRigImage() {
   if (framebuffer_ != 0) gl::DeleteFramebuffers(1, &framebuffer_);
@@ -39,7 +41,11 @@ void LightRigImage::allocate(int width) {
 }
 
 void LightRigImage::update(gpu::ProgramLibrary& programs, int marchProgram, const timeline::ParameterStore& store) {
-  const int program = marchVariant(programs, marchProgram, kLightRigPass, MarchFrameNeeds{});
+  if (rigProgramOf_ != marchProgram) {
+    rigProgram_ = marchVariant(programs, marchProgram, kLightRigPass, MarchFrameNeeds{});
+    rigProgramOf_ = marchProgram;
+  }
+  const int program = rigProgram_;
   if (!programs.hasUniform(program, kFanHalfCountLocation) || !programs.hasUniform(program, gpu::kNodeIndexLocation)) {
     return;
   }

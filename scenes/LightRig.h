@@ -52,6 +52,9 @@ class LightRigImage {
   GLuint texture_ = 0;
   GLuint framebuffer_ = 0;
   int width_ = 0;
+  // The march program whose rig pass variant rigProgram_ is (-1: none yet).
+  int rigProgramOf_ = -1;
+  int rigProgram_ = -1;
 };
 
 }  // namespace scenes

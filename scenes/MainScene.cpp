@@ -1,5 +1,7 @@
 #include "scenes/MainScene.h"
 
+#include <iterator>
+
 #include "gpu/CostMap.h"
 #include "gpu/FeedbackPass.h"
 #include "gpu/ParticlePass.h"
@@ -186,14 +188,22 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
   bindProbe(probe != nullptr ? *probe : resources_.probes.defaultProbe);
   // Each pass runs the program's variant for it; the values the scene writes
   // itself reach the program and every variant.
+  bool variantsChanged = false;
   if (resources_.marchNeedsProgram != program) {
     resources_.marchNeeds = showNeeds(programs, program, resources_.timeline, resources_.parameters);
     resources_.marchNeedsProgram = program;
+    variantsChanged = true;
   }
   // A value pinned outside the timeline can ask for more; the needs only grow.
-  resources_.marchNeeds = resources_.marchNeeds.unitedWith(frameNeeds(programs, program, resources_.parameters));
-  for (int node : kMarchPassNodes) {
-    march.setNodeProgram(node, marchVariant(programs, program, node, resources_.marchNeeds));
+  const MarchFrameNeeds needs = resources_.marchNeeds.unitedWith(frameNeeds(programs, program, resources_.parameters));
+  if (variantsChanged || !(needs == resources_.marchNeeds)) {
+    resources_.marchNeeds = needs;
+    for (size_t i = 0; i < std::size(kMarchPassNodes); ++i) {
+      resources_.marchVariants[i] = marchVariant(programs, program, kMarchPassNodes[i], needs);
+    }
+  }
+  for (size_t i = 0; i < std::size(kMarchPassNodes); ++i) {
+    march.setNodeProgram(kMarchPassNodes[i], resources_.marchVariants[i]);
   }
   for (int pass : {-1, kMarchCoarseNode, kMarchPrimaryNode, kMarchReflectionNode, kMarchFinalNode}) {
     const int variant = pass < 0 ? program : march.node(pass).programIndex();

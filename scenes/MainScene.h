@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -64,6 +65,8 @@ struct SceneResources {
   // none yet).
   MarchFrameNeeds marchNeeds{};
   int marchNeedsProgram = -1;
+  // The variants the march passes ran last, for those needs.
+  std::array<int, 4> marchVariants{};
 };
 
 // The graphs at the current screen size, with their nodes and edges.

@@ -99,13 +99,16 @@ class FrameProfile {
   void startFrame() {
     marks_.clear();
     cpuStart_ = std::chrono::steady_clock::now();
+    profilerTime_ = 0.0;
     stamp("frame", -1, true);
   }
 
   void endFrame() {
     stamp("frame", -1, false);
     glFinish();
-    const double cpu = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cpuStart_).count();
+    // The frame's own time on the main thread, without the marks' finishes.
+    const double cpu =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cpuStart_).count() - profilerTime_;
     std::vector<GLuint64> times(marks_.size());
     for (size_t i = 0; i < marks_.size(); ++i) gl::GetQueryObjectui64v(marks_[i].query, GL_QUERY_RESULT, &times[i]);
     for (size_t i = 0; i + 1 < marks_.size(); ++i) {
@@ -139,6 +142,7 @@ class FrameProfile {
   }
 
   void stamp(const char* graph, int node, bool starting) {
+    const auto entered = std::chrono::steady_clock::now();
     GLuint query = 0;
     gl::GenQueries(1, &query);
     gl::QueryCounter(query, GL_TIMESTAMP);
@@ -150,10 +154,12 @@ class FrameProfile {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     const double work = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
     marks_.push_back({graph, node, starting, query, work});
+    profilerTime_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - entered).count();
   }
 
   std::vector<Mark> marks_;
   std::chrono::steady_clock::time_point cpuStart_;
+  double profilerTime_ = 0.0;  // ms spent in stamp() this frame
 };
 
 std::string outputPath(const capture::Options& options, float beat, const char* extension) {
