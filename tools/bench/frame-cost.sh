@@ -74,10 +74,9 @@ def times(name):
                 key = (beat, m.group(1), int(m.group(2)))
                 frame[key] = frame.get(key, 0.0) + float(m.group(3))
                 continue
-            m = re.match(r"profile frame gpu=([\d.]+) ms cpu=([\d.]+) ms", line)
+            m = re.match(r"profile frame gpu=([\d.]+) ms", line)
             if m:
                 frame[(beat, "frame", 0)] = float(m.group(1))
-                frame[(beat, "cpu", 0)] = float(m.group(2))
                 beat += 1
         for key, value in frame.items():
             best[key] = min(best.get(key, value), value)
@@ -88,10 +87,10 @@ def times(name):
 old, new = times(baseline), times("current")
 print(f"GPU time summed over {beat_count} beats, best of {rounds} round(s)")
 print(f"{'node':<12}{'baseline ms':>14}{'new ms':>12}{'ratio':>8}")
-for key in sorted(old, key=lambda k: (k[0] in ("frame", "cpu"), k[0], k[1])):
+for key in sorted(old, key=lambda k: (k[0] == "frame", k[0], k[1])):
     if key not in new:
         continue
-    name = key[0] if key[0] in ("frame", "cpu") else f"{key[0]} {key[1]}"
+    name = key[0] if key[0] == "frame" else f"{key[0]} {key[1]}"
     ratio = new[key] / old[key] if old[key] > 0 else float("nan")
     print(f"{name:<12}{old[key]:>14.1f}{new[key]:>12.1f}{ratio:>8.3f}")
 PY
