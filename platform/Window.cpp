@@ -177,6 +177,15 @@ void openShowWindow(const WindowOptions& options) {
   if (!options.hidden) SDL_ShowWindow(showWindow);
 }
 
+void closeShowWindow() {
+  if (showWindow == nullptr) return;
+  // Leaving fullscreen puts the desktop's mode back. Destroying the window
+  // would first wait for the GPU to finish the work queued in its context,
+  // seconds on a software renderer; the window goes with the process.
+  SDL_SetWindowFullscreen(showWindow, 0);
+  showWindow = nullptr;
+}
+
 GLuint screenFramebuffer() { return offscreenFramebuffer; }
 
 void requestAdaptiveSwapInterval() {

@@ -29,6 +29,11 @@ struct WindowOptions {
 // the entry-point table and checks the context. Any failure is fatal.
 void openShowWindow(const WindowOptions& options = {});
 
+// Closes the window and SDL's video, which puts back the desktop's display
+// mode where the show switched it. Nothing else is torn down: the process
+// ends right after (endProcess calls this).
+void closeShowWindow();
+
 // The framebuffer that holds the 1280 x 720 picture: 0 when the window's back
 // buffer is that picture, else the offscreen framebuffer presented scaled.
 GLuint screenFramebuffer();
