@@ -9,6 +9,9 @@
 #include "platform/GlEntryPoints.h"
 #include "platform/Process.h"
 
+// After the show's headers: Xlib's macros (None, Status, ...) reach no further.
+#include <GL/glx.h>
+
 namespace platform {
 
 namespace {
@@ -94,12 +97,31 @@ void createOffscreenPicture() {
   glViewport(0, 0, kScreenWidth, kScreenHeight);
 }
 
+// The size of the window's drawable as the window system has it. SDL reports
+// the size it asked for: a fullscreen window that no window manager enlarged
+// is, to SDL, as large as the desktop. Under GLX the X server is asked.
+void drawableSize(int& width, int& height) {
+  SDL_GL_GetDrawableSize(showWindow, &width, &height);
+  if (currentWindowSystem() != WindowSystem::Glx) return;
+  Display* display = glXGetCurrentDisplay();
+  const GLXDrawable drawable = glXGetCurrentDrawable();
+  if (display == nullptr || drawable == 0) return;
+  unsigned int x11Width = 0;
+  unsigned int x11Height = 0;
+  glXQueryDrawable(display, drawable, GLX_WIDTH, &x11Width);
+  glXQueryDrawable(display, drawable, GLX_HEIGHT, &x11Height);
+  if (x11Width == 0 || x11Height == 0) return;
+  width = static_cast<int>(x11Width);
+  height = static_cast<int>(x11Height);
+}
+
 // Draws the offscreen picture into the window, scaled to fit, with black bars.
 void presentOffscreenPicture() {
-  // The window manager may still be settling the window's size.
+  // Read every frame: the window manager may still be settling the window's
+  // size, and a fullscreen request may never have been granted.
   int drawableWidth = kScreenWidth;
   int drawableHeight = kScreenHeight;
-  SDL_GL_GetDrawableSize(showWindow, &drawableWidth, &drawableHeight);
+  drawableSize(drawableWidth, drawableHeight);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   GLint program = 0;
   glGetIntegerv(GL_CURRENT_PROGRAM, &program);

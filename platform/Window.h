@@ -4,8 +4,10 @@
 // mode the picture is the window's own back buffer; where it cannot (Wayland,
 // a desktop without the mode) the window covers the desktop and the picture is
 // drawn into an offscreen framebuffer that `presentFrame` scales to fit with
-// black bars. Code that draws "to the screen" binds `screenFramebuffer()`
-// instead of 0 and never needs to know which case it is in.
+// black bars into the window's real drawable (where the fullscreen request
+// was not granted, the window as it is). Code that draws "to the screen" binds
+// `screenFramebuffer()` instead of 0 and never needs to know which case it is
+// in.
 #pragma once
 
 #include <GL/gl.h>
