@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Events.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/Process.h"
 
@@ -172,6 +173,9 @@ void presentOffscreenPicture() {
 
 void openShowWindow(const WindowOptions& options) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) fatalError(sdlError("no video device"));
+  // Before the display may switch modes: from here on a signal ends the show
+  // through endProcess, which puts the desktop's mode back.
+  if (!options.hidden) watchForQuit();
   for (int depthBits : {32, 24}) {
     setContextAttributes(depthBits);
     showWindow = createWindow(options);

@@ -6,6 +6,8 @@
 #   end-marker     the show plays its music to the end marker: 0
 #   escape-loading Escape on the loading screen: 0
 #   escape-play    Escape while the music plays: 0
+#   sigint-loading SIGINT on the loading screen: 0
+#   sigterm-play   SIGTERM while the music plays: 0
 #   no-compat      a context without the compatibility profile, a fatal
 #                  set-up failure after the switch: 1
 # The script starts its own Xorg with the dummy video driver
@@ -137,6 +139,19 @@ case "$case_name" in
     wait_for_switch
     wait_for_playback
     press_escape
+    expect_end 0 30
+    ;;
+  sigint-loading)
+    launch
+    wait_for_switch
+    kill -INT "$show_pid"
+    expect_end 0 30
+    ;;
+  sigterm-play)
+    launch music
+    wait_for_switch
+    wait_for_playback
+    kill -TERM "$show_pid"
     expect_end 0 30
     ;;
   no-compat)

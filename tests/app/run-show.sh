@@ -15,6 +15,8 @@
 #                  the middle; the whole picture is letterboxed into the
 #                  window as it is. Compares the loading screen's title with
 #                  the one CAPTURE (show-capture) draws
+#   sigterm-warm-up SIGTERM during the warm-up renders, which take a minute
+#                  on a software renderer: status 0 within moments
 # Needs an X display (the test command provides Xvfb) and xdotool; the
 # letterbox cases start their own Xvfb (letterbox with a window manager,
 # openbox) and read the screen with ImageMagick, and are skipped (status 77)
@@ -178,6 +180,36 @@ case "$case_name" in
     for point in "240 356" "248 344" "248 368"; do
       [ "$(pixel $point)" = 0 ] || fail "the bar cell is not where the picture puts it: $point"
     done
+    ;;
+  sigterm-warm-up)
+    command -v import >/dev/null || { echo "skipped: ImageMagick is not installed"; exit 77; }
+    "$show" 2>"$work/stderr" &
+    pid=$!
+    # On this 1280 x 720 desktop the screen is the picture. Bar cell i is lit
+    # once progress reaches i / 115: cell 109 after the last placed probe,
+    # cell 114 with the last step; the warm-up comes between. Each cell is
+    # read left of its centre, where the next cell, drawn over it, ends.
+    lit() { convert "$work/screen.png" -format "%[fx:p{$((248 + 7 * $1)),356}.r>0.5?1:0]" info:; }
+    warming=""
+    for _ in $(seq 1 200); do
+      kill -0 "$pid" 2>/dev/null || fail "the show ended early"
+      import -window root "$work/screen.png"
+      if [ "$(lit 109)" = 1 ] && [ "$(lit 114)" = 0 ]; then warming=yes; break; fi
+      sleep 0.5
+    done
+    [ -n "$warming" ] || fail "the loading screen never showed the warm-up"
+    kill -TERM "$pid"
+    sent=$(date +%s.%N)
+    for _ in $(seq 1 300); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid"; fail "SIGTERM did not end the warm-up within 30 s"; fi
+    wait "$pid"
+    status=$?
+    echo "ended $(awk -v a="$sent" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }') s after SIGTERM"
+    [ "$status" -eq 0 ] || fail "status $status after SIGTERM"
+    [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "expected only the music warning"
     ;;
   *)
     echo "unknown case $case_name" >&2
