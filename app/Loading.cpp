@@ -114,6 +114,7 @@ void LoadingScreen::progressFrame() {
     blackFrame();
     pause();
   }
+  if (platform::quitRequested()) platform::endProcess(0);
   for (;;) {
     const platform::TakenEvent taken = platform::takeOneEvent();
     if (taken == platform::TakenEvent::None) break;

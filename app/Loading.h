@@ -2,7 +2,8 @@
 // time reports here once it is done; each report draws the next picture (a
 // bar of 115 cells that fills from left to right under a two-word title) and
 // also keeps the window alive by draining its events: a quit request during
-// loading ends the process at once with status 0, before the next picture.
+// loading (Escape, a close, SIGINT or SIGTERM) ends the process at once with
+// status 0, before the next picture.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@ namespace {
 void runFrameLoop(DemoContext& context) {
   timeline::Timeline& show = context.timeline;
   for (;;) {
+    if (platform::quitRequested()) platform::endProcess(0);
     const platform::TakenEvent taken = platform::takeOneEvent();
     if (taken == platform::TakenEvent::Quit) return;
     if (taken == platform::TakenEvent::Handled) continue;

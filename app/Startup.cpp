@@ -6,6 +6,7 @@
 
 #include "gpu/CostMap.h"
 #include "gpu/ProgramTable.h"
+#include "platform/Events.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "scenes/MainScene.h"
@@ -121,7 +122,11 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
   if (everything) {
     progress.phase("warm-up");
     for (timeline::Scene* scene : context.timeline.scenes) {
-      for (int i = 0; i < kWarmUpRenders; ++i) scene->render(0.0f, 0.0f);
+      for (int i = 0; i < kWarmUpRenders; ++i) {
+        // A warm-up render can take seconds on a software renderer.
+        if (platform::quitPending()) platform::endProcess(0);
+        scene->render(0.0f, 0.0f);
+      }
       progress.step();
     }
   }

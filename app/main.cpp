@@ -1,3 +1,4 @@
 #include "app/Shell.h"
+#include "platform/Process.h"
 
-int main() { return app::runShow(); }
+int main() { platform::endProcess(app::runShow()); }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "gpu/QuitChecks.h"
 #include "platform/GlEntryPoints.h"
 
 namespace gpu {
@@ -97,6 +98,8 @@ void ProgramPass::execute(float /*time*/, int nodeIndex) {
   }
   if (passFlag_ && programs.hasUniform(program, kPassFlagLocation)) gl::Uniform1f(kPassFlagLocation, *passFlag_);
   drawFullscreenRect();
+  // Unbinding the inputs makes a software renderer finish the draw first.
+  drawsQueued();
   for (size_t i = 0; i < inputs_.size(); ++i) {
     gl::ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
     glBindTexture(GL_TEXTURE_2D, 0);

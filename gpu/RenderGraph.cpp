@@ -47,9 +47,11 @@ void RenderGraph::executeGraph(float time) {
   nodes_[0]->endNode();
   const int count = std::min(nodeCount(), kMaxExecutedNodes);
   for (int i = 1; i < count; ++i) {
+    quitChecks_.beginNode(i);
     if (nodeObserver) nodeObserver(i, true);
     nodes_[static_cast<size_t>(i)]->execute(time, i);
     if (nodeObserver) nodeObserver(i, false);
+    quitChecks_.endNode();
   }
 }
 

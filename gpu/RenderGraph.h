@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gpu/PassNode.h"
+#include "gpu/QuitChecks.h"
 
 namespace gpu {
 
@@ -38,7 +39,8 @@ class RenderGraph {
 
   // Resizes when the screen size changed, then begins node 0's target.
   void beginGraph();
-  // Ends node 0, then runs nodes 1, 2, ... in order.
+  // Ends node 0, then runs nodes 1, 2, ... in order. In the show a pending
+  // quit ends the process between two nodes (QuitChecks).
   void executeGraph(float time);
   // Calls resize on every node, in index order, when the screen size differs
   // from the size the nodes were last sized for.
@@ -65,6 +67,7 @@ class RenderGraph {
   int width_;
   int height_;
   std::vector<std::unique_ptr<PassNode>> nodes_;
+  QuitChecks quitChecks_;
 };
 
 }  // namespace gpu

@@ -1,5 +1,10 @@
 #include "platform/Events.h"
 
+#include <signal.h>
+
+#include <array>
+#include <csignal>
+
 #include "platform/Process.h"
 
 namespace platform {
@@ -10,6 +15,11 @@ namespace {
 // other event is waiting. It is kept apart from SDL_QUIT, which SDL uses for a
 // close request from the window system.
 bool quitPosted = false;
+
+volatile std::sig_atomic_t quitSignalled = 0;
+bool watching = false;
+
+extern "C" void noteQuitSignal(int) { quitSignalled = 1; }
 
 }  // namespace
 
@@ -45,6 +55,35 @@ TakenEvent takeOneEvent() {
       break;
   }
   return TakenEvent::Handled;
+}
+
+void watchForQuit() {
+  struct sigaction action {};
+  action.sa_handler = noteQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  watching = true;
+}
+
+bool watchingForQuit() { return watching; }
+
+bool quitRequested() { return quitSignalled != 0; }
+
+bool quitPending() {
+  if (quitRequested()) return true;
+  if (!watching) return false;
+  SDL_PumpEvents();
+  // From SDL_QUIT to SDL_KEYDOWN: the close requests and the keys, not the
+  // mouse's stream of motion.
+  std::array<SDL_Event, 64> waiting;
+  const int count = SDL_PeepEvents(waiting.data(), static_cast<int>(waiting.size()), SDL_PEEKEVENT, SDL_QUIT,
+                                   SDL_KEYDOWN);
+  for (int i = 0; i < count; ++i) {
+    if (classifyEvent(waiting[static_cast<size_t>(i)]) != EventAction::Ignore) return true;
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -2,6 +2,11 @@
 // messages: Escape (key-down) posts the quit message, every other key and every
 // key release is ignored, and closing the window ends the process at once with
 // status 0. The frame loop ends when it takes the quit message.
+//
+// SIGINT and SIGTERM end the show like closing its window. Their handlers only
+// note the signal; the loading steps, the frame loop and the long GPU work in
+// between check for it, so that it is seen within moments rather than at the
+// next frame, which on a software renderer can be a minute away.
 #pragma once
 
 #include <SDL.h>
@@ -29,5 +34,21 @@ enum class TakenEvent {
 // Takes at most one waiting event without blocking and handles it.
 // A window close does not return.
 TakenEvent takeOneEvent();
+
+// Replaces SDL's SIGINT and SIGTERM handlers (call after SDL_Init, which
+// installs them) with ones that only note the signal, and lets
+// `quitPending` look into the event queue. The show's window does this; the
+// tools and tests keep SDL's handling and never see a quit pending.
+void watchForQuit();
+bool watchingForQuit();
+
+// True once SIGINT or SIGTERM arrived. Cheap; takes no event.
+bool quitRequested();
+
+// For checks in the middle of long work, between loading steps or frames:
+// true when a signal arrived, or when Escape or a close request waits in the
+// event queue. Events are only looked at, never taken, so the frame loop
+// still takes them one at a time.
+bool quitPending();
 
 }  // namespace platform

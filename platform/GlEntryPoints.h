@@ -13,7 +13,7 @@
 
 namespace platform {
 
-inline constexpr int kGlEntryPointCount = 113;
+inline constexpr int kGlEntryPointCount = 116;
 
 // Slots 0 to 2 hold the window system's context-creation, pixel-format and
 // swap-interval functions. Under X11 (GLX) they are glXCreateContextAttribsARB,
@@ -24,7 +24,7 @@ inline constexpr int kGlEntryPointCount = 113;
 enum class WindowSystem { Glx, Egl };
 const std::array<const char*, 3>& windowSystemEntryPointNames(WindowSystem system);
 
-// Slots 3 to 112: X(slot, name without the gl prefix, pointer type).
+// Slots 3 to 115: X(slot, name without the gl prefix, pointer type).
 #define SHOW_GL_ENTRY_POINTS(X) \
   X(3, CreateShader, PFNGLCREATESHADERPROC) \
   X(4, CreateProgram, PFNGLCREATEPROGRAMPROC) \
@@ -135,7 +135,10 @@ const std::array<const char*, 3>& windowSystemEntryPointNames(WindowSystem syste
   X(109, ValidateProgram, PFNGLVALIDATEPROGRAMPROC) \
   X(110, DebugMessageControlARB, PFNGLDEBUGMESSAGECONTROLARBPROC) \
   X(111, DebugMessageCallbackARB, PFNGLDEBUGMESSAGECALLBACKARBPROC) \
-  X(112, DebugMessageInsertARB, PFNGLDEBUGMESSAGEINSERTARBPROC)
+  X(112, DebugMessageInsertARB, PFNGLDEBUGMESSAGEINSERTARBPROC) \
+  X(113, FenceSync, PFNGLFENCESYNCPROC) \
+  X(114, ClientWaitSync, PFNGLCLIENTWAITSYNCPROC) \
+  X(115, DeleteSync, PFNGLDELETESYNCPROC)
 // The full name of slot i for the given window system ("glCreateShader", ...).
 std::string_view glEntryPointName(int slot, WindowSystem system);
 
@@ -146,7 +149,7 @@ extern std::array<void*, kGlEntryPointCount> glEntryPoints;
 using GlResolver = std::function<void*(const char* name)>;
 
 // Fills the table in slot order. Stops at the first name the resolver does not
-// know and returns that name; returns an empty string when all 113 resolved.
+// know and returns that name; returns an empty string when all resolved.
 std::string loadGlEntryPoints(const GlResolver& resolve, WindowSystem system);
 
 // Checks that the current context offers at least OpenGL 4.3 with the

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/Window.h"
+
 namespace platform {
 
 std::string oneLine(std::string_view what) {
@@ -32,6 +34,7 @@ void fatalError(std::string_view what) {
 
 void endProcess(int status) {
   std::fflush(nullptr);
+  closeShowWindow();
   std::_Exit(status);
 }
 

@@ -1,6 +1,7 @@
-// How the process ends. The show never tears anything down: it either runs
-// until a normal end (status 0) or stops during set-up with one line on stderr
-// (status 1).
+// How the process ends. The show tears nothing down but its window, so that
+// the desktop gets its display mode back: it either runs until a normal end
+// (status 0) or stops during set-up with one line on stderr (status 1). Every
+// way out passes through endProcess.
 #pragma once
 
 #include <string>
@@ -12,8 +13,9 @@ namespace platform {
 // folded so that a multi-line compile log stays on one line) and exits with 1.
 [[noreturn]] void fatalError(std::string_view what);
 
-// Ends the process at once with the given status, without running static
-// destructors (the audio thread may still be running).
+// Closes the show's window, if open (the desktop's mode comes back), then
+// ends the process with the given status without running static destructors
+// (the audio thread may still be running).
 [[noreturn]] void endProcess(int status);
 
 // Prints one warning line on stderr and carries on.

@@ -6,8 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Events.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/Process.h"
+
+// After the show's headers: Xlib's macros (None, Status, ...) reach no further.
+#include <GL/glx.h>
 
 namespace platform {
 
@@ -94,12 +98,31 @@ void createOffscreenPicture() {
   glViewport(0, 0, kScreenWidth, kScreenHeight);
 }
 
+// The size of the window's drawable as the window system has it. SDL reports
+// the size it asked for: a fullscreen window that no window manager enlarged
+// is, to SDL, as large as the desktop. Under GLX the X server is asked.
+void drawableSize(int& width, int& height) {
+  SDL_GL_GetDrawableSize(showWindow, &width, &height);
+  if (currentWindowSystem() != WindowSystem::Glx) return;
+  Display* display = glXGetCurrentDisplay();
+  const GLXDrawable drawable = glXGetCurrentDrawable();
+  if (display == nullptr || drawable == 0) return;
+  unsigned int x11Width = 0;
+  unsigned int x11Height = 0;
+  glXQueryDrawable(display, drawable, GLX_WIDTH, &x11Width);
+  glXQueryDrawable(display, drawable, GLX_HEIGHT, &x11Height);
+  if (x11Width == 0 || x11Height == 0) return;
+  width = static_cast<int>(x11Width);
+  height = static_cast<int>(x11Height);
+}
+
 // Draws the offscreen picture into the window, scaled to fit, with black bars.
 void presentOffscreenPicture() {
-  // The window manager may still be settling the window's size.
+  // Read every frame: the window manager may still be settling the window's
+  // size, and a fullscreen request may never have been granted.
   int drawableWidth = kScreenWidth;
   int drawableHeight = kScreenHeight;
-  SDL_GL_GetDrawableSize(showWindow, &drawableWidth, &drawableHeight);
+  drawableSize(drawableWidth, drawableHeight);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   GLint program = 0;
   glGetIntegerv(GL_CURRENT_PROGRAM, &program);
@@ -150,6 +173,9 @@ void presentOffscreenPicture() {
 
 void openShowWindow(const WindowOptions& options) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) fatalError(sdlError("no video device"));
+  // Before the display may switch modes: from here on a signal ends the show
+  // through endProcess, which puts the desktop's mode back.
+  if (!options.hidden) watchForQuit();
   for (int depthBits : {32, 24}) {
     setContextAttributes(depthBits);
     showWindow = createWindow(options);
@@ -175,6 +201,15 @@ void openShowWindow(const WindowOptions& options) {
   SDL_GL_GetDrawableSize(showWindow, &drawableWidth, &drawableHeight);
   if (options.offscreen || drawableWidth != kScreenWidth || drawableHeight != kScreenHeight) createOffscreenPicture();
   if (!options.hidden) SDL_ShowWindow(showWindow);
+}
+
+void closeShowWindow() {
+  if (showWindow == nullptr) return;
+  // Leaving fullscreen puts the desktop's mode back. Destroying the window
+  // would first wait for the GPU to finish the work queued in its context,
+  // seconds on a software renderer; the window goes with the process.
+  SDL_SetWindowFullscreen(showWindow, 0);
+  showWindow = nullptr;
 }
 
 GLuint screenFramebuffer() { return offscreenFramebuffer; }

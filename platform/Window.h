@@ -4,8 +4,10 @@
 // mode the picture is the window's own back buffer; where it cannot (Wayland,
 // a desktop without the mode) the window covers the desktop and the picture is
 // drawn into an offscreen framebuffer that `presentFrame` scales to fit with
-// black bars. Code that draws "to the screen" binds `screenFramebuffer()`
-// instead of 0 and never needs to know which case it is in.
+// black bars into the window's real drawable (where the fullscreen request
+// was not granted, the window as it is). Code that draws "to the screen" binds
+// `screenFramebuffer()` instead of 0 and never needs to know which case it is
+// in.
 #pragma once
 
 #include <GL/gl.h>
@@ -28,6 +30,11 @@ struct WindowOptions {
 // and no stencil (OpenGL 4.3, compatibility profile), makes it current, loads
 // the entry-point table and checks the context. Any failure is fatal.
 void openShowWindow(const WindowOptions& options = {});
+
+// Closes the window and SDL's video, which puts back the desktop's display
+// mode where the show switched it. Nothing else is torn down: the process
+// ends right after (endProcess calls this).
+void closeShowWindow();
 
 // The framebuffer that holds the 1280 x 720 picture: 0 when the window's back
 // buffer is that picture, else the offscreen framebuffer presented scaled.

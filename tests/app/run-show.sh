@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs build/show the way a viewer would and checks how it ends.
-#   run-show.sh SHOW CASE
+#   run-show.sh SHOW CASE [CAPTURE]
 # CASE:
 #   escape-silent  no music.ogg: one warning, the show stays up at beat 0
 #                  until Escape, then ends with status 0
@@ -10,12 +10,21 @@
 #   letterbox      on a 1920 x 1200 desktop that has no 1280 x 720 mode, the
 #                  picture (here the loading screen) fills the width, scaled
 #                  by 1.5, with black bars above and below
+#   unmanaged      the same desktop without a window manager: the fullscreen
+#                  request has no effect and the window stays 1280 x 720 in
+#                  the middle; the whole picture is letterboxed into the
+#                  window as it is. Compares the loading screen's title with
+#                  the one CAPTURE (show-capture) draws
+#   sigterm-warm-up SIGTERM during the warm-up renders, which take a minute
+#                  on a software renderer: status 0 within moments
 # Needs an X display (the test command provides Xvfb) and xdotool; the
-# letterbox case starts its own Xvfb with a window manager (openbox) and reads
-# the screen with ImageMagick, and is skipped (status 77) without them.
+# letterbox cases start their own Xvfb (letterbox with a window manager,
+# openbox) and read the screen with ImageMagick, and are skipped (status 77)
+# without them.
 set -uo pipefail
 show=$1
 case_name=$2
+capture=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -109,6 +118,98 @@ case "$case_name" in
     for point in "360 594" "376 575" "376 612"; do
       [ "$(pixel $point)" = "srgb(0,0,0)" ] || fail "the bar cell is not where scaling puts it: $point"
     done
+    ;;
+  unmanaged)
+    for tool in xvfb-run import convert; do
+      command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+    xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$show" unmanaged-desktop "$capture"
+    exit $?
+    ;;
+  unmanaged-desktop)
+    # The title's bounds in the picture, above the bar (Orvanteri) and below
+    # it (Pulmo), as "WxH+X+Y" of the pixels brighter than half.
+    bounds() { convert "$1" -crop "$2" +repage -threshold 50% -format "%@" info: 2>/dev/null; }
+    upper=1280x344+0+0
+    lower=1280x352+0+368
+    "$capture" --loading 21 --out "$work/reference.png" 2>/dev/null || fail "show-capture drew no loading picture"
+    "$show" 2>"$work/stderr" &
+    pid=$!
+    window=""
+    for _ in $(seq 1 300); do
+      kill -0 "$pid" 2>/dev/null || fail "the show ended before its window showed"
+      window=$(xdotool search --all --pid "$pid" --name "watched best in VOVAVI" 2>/dev/null | head -n 1)
+      [ -n "$window" ] && break
+      sleep 0.2
+    done
+    [ -n "$window" ] || fail "no show window within a minute"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # Where presentFrame puts a 1280 x 720 picture scaled to fit the window.
+    read -r left top width height < <(awk -v w="$WIDTH" -v h="$HEIGHT" -v x="$X" -v y="$Y" 'BEGIN {
+      s = w / 1280 < h / 720 ? w / 1280 : h / 720
+      pw = int(1280 * s); ph = int(720 * s)
+      print x + int((w - pw) / 2), y + h - ph - int((h - ph) / 2), pw, ph }')
+    titled=""
+    for _ in $(seq 1 120); do
+      kill -0 "$pid" 2>/dev/null || fail "the show ended early"
+      import -window root "$work/screen.png"
+      convert "$work/screen.png" -crop "${width}x${height}+${left}+${top}" +repage -resize '1280x720!' \
+        "$work/picture.png"
+      case "$(bounds "$work/picture.png" "$upper")" in 0x0*) ;; *) titled=yes; break ;; esac
+      sleep 0.5
+    done
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+    [ -n "$titled" ] || fail "the title never showed in the window's ${width}x${height}+${left}+${top}"
+    # Coordinates may differ by a pixel where the picture was scaled.
+    near() {
+      local a b
+      read -r -a a <<<"$(tr 'x+' '  ' <<<"$1")"
+      read -r -a b <<<"$(tr 'x+' '  ' <<<"$2")"
+      for i in 0 1 2 3; do
+        [ $((a[i] - b[i])) -le 1 ] && [ $((b[i] - a[i])) -le 1 ] || return 1
+      done
+    }
+    for region in "$upper" "$lower"; do
+      shown=$(bounds "$work/picture.png" "$region")
+      wanted=$(bounds "$work/reference.png" "$region")
+      near "$shown" "$wanted" || fail "the title in $region spans $shown in the window, not $wanted"
+    done
+    pixel() { convert "$work/picture.png" -type TrueColor -format "%[fx:p{$1,$2}.r>0.5?1:0]" info:; }
+    [ "$(pixel 248 356)" = 1 ] || fail "the first bar cell is not lit where the picture puts it"
+    for point in "240 356" "248 344" "248 368"; do
+      [ "$(pixel $point)" = 0 ] || fail "the bar cell is not where the picture puts it: $point"
+    done
+    ;;
+  sigterm-warm-up)
+    command -v import >/dev/null || { echo "skipped: ImageMagick is not installed"; exit 77; }
+    "$show" 2>"$work/stderr" &
+    pid=$!
+    # On this 1280 x 720 desktop the screen is the picture. Bar cell i is lit
+    # once progress reaches i / 115: cell 109 after the last placed probe,
+    # cell 114 with the last step; the warm-up comes between. Each cell is
+    # read left of its centre, where the next cell, drawn over it, ends.
+    lit() { convert "$work/screen.png" -format "%[fx:p{$((248 + 7 * $1)),356}.r>0.5?1:0]" info:; }
+    warming=""
+    for _ in $(seq 1 200); do
+      kill -0 "$pid" 2>/dev/null || fail "the show ended early"
+      import -window root "$work/screen.png"
+      if [ "$(lit 109)" = 1 ] && [ "$(lit 114)" = 0 ]; then warming=yes; break; fi
+      sleep 0.5
+    done
+    [ -n "$warming" ] || fail "the loading screen never showed the warm-up"
+    kill -TERM "$pid"
+    sent=$(date +%s.%N)
+    for _ in $(seq 1 300); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid"; fail "SIGTERM did not end the warm-up within 30 s"; fi
+    wait "$pid"
+    status=$?
+    echo "ended $(awk -v a="$sent" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }') s after SIGTERM"
+    [ "$status" -eq 0 ] || fail "status $status after SIGTERM"
+    [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "expected only the music warning"
     ;;
   *)
     echo "unknown case $case_name" >&2

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <vector>
+
 namespace {
 
 using platform::EventAction;
@@ -78,5 +81,51 @@ TEST_F(EventQueue, WindowCloseEndsTheProcessWithStatusZero) {
       },
       testing::ExitedWithCode(0), "");
 }
+
+// A quit seen in the middle of a frame must leave the queue as it was: the
+// frame loop still takes its events one per iteration.
+TEST_F(EventQueue, AWaitingQuitIsSeenWithoutTakingAnyEvent) {
+  struct PeekCase {
+    const char* name;
+    std::vector<SDL_Event> queued;
+    bool pending;
+  };
+  const PeekCase cases[] = {
+      {"empty", {}, false},
+      {"other keys", {keyEvent(SDL_KEYDOWN, SDLK_a), keyEvent(SDL_KEYUP, SDLK_ESCAPE)}, false},
+      {"escape behind a key", {keyEvent(SDL_KEYDOWN, SDLK_a), keyEvent(SDL_KEYDOWN, SDLK_ESCAPE)}, true},
+      {"window close", {plainEvent(SDL_MOUSEMOTION), windowEvent(SDL_WINDOWEVENT_CLOSE)}, true},
+      {"system quit", {plainEvent(SDL_QUIT)}, true},
+  };
+  platform::watchForQuit();
+  for (const PeekCase& c : cases) {
+    for (const SDL_Event& event : c.queued) push(event);
+    EXPECT_EQ(platform::quitPending(), c.pending) << c.name;
+    for (const SDL_Event& event : c.queued) {
+      SDL_Event taken{};
+      ASSERT_EQ(SDL_PollEvent(&taken), 1) << c.name << ": an event was taken";
+      EXPECT_EQ(taken.type, event.type) << c.name;
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+}
+
+// Without the show's handlers SIGINT and SIGTERM would end the process at
+// once, skipping endProcess and the desktop's mode.
+class QuitSignal : public testing::TestWithParam<int> {};
+
+TEST_P(QuitSignal, IsNotedAndTheProcessCarriesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::watchForQuit();
+        const bool before = platform::quitRequested();
+        std::raise(GetParam());
+        std::_Exit(!before && platform::quitRequested() ? 7 : 3);
+      },
+      testing::ExitedWithCode(7), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, QuitSignal, testing::Values(SIGINT, SIGTERM));
 
 }  // namespace

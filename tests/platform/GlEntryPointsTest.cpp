@@ -61,6 +61,6 @@ TEST_P(MissingEntryPoint, IsReportedAndStopsTheLookup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstPlatformCoreAndDebugNames, MissingEntryPoint,
-                         testing::Values(0, 1, 2, 3, 104, 110, 111, 112));
+                         testing::Values(0, 1, 2, 3, 104, 110, 111, 112, 115));
 
 }  // namespace

@@ -11,6 +11,7 @@ packages="
   libgtest-dev libgmock-dev libbenchmark-dev
   clang
   xvfb xauth xdotool mesa-utils python3 openbox imagemagick ffmpeg
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 "
 
 if [ "$(id -u)" -eq 0 ]; then
