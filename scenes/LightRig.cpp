@@ -14,7 +14,8 @@ LightRigImage::LightRigImage(LightRigImage&& other) noexcept
       framebuffer_(std::exchange(other.framebuffer_, 0)),
       width_(std::exchange(other.width_, 0)),
       rigProgramOf_(std::exchange(other.rigProgramOf_, -1)),
-      rigProgram_(other.rigProgram_) {}
+      rigProgram_(other.rigProgram_),
+      largestWidth_(other.largestWidth_) {}
 
 LightRigImage::~LightRigImage() {
   if (framebuffer_ != 0) gl::DeleteFramebuffers(1, &framebuffer_);
@@ -51,11 +52,10 @@ void LightRigImage::update(gpu::ProgramLibrary& programs, int marchProgram, cons
   }
   const float* bound = programs.boundValues(program, kFanHalfCountLocation, store);
   const float halfCount = bound != nullptr ? *bound : kDefaultFanHalfCount;
-  GLint largest = 1;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (largestWidth_ == 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestWidth_);
   const float lights = std::isfinite(halfCount) ? 2.0f * std::trunc(halfCount) + 1.0f : 1.0f;
   const int width =
-      static_cast<int>(std::clamp(lights, static_cast<float>(kSpotNoiseCells), static_cast<float>(largest)));
+      static_cast<int>(std::clamp(lights, static_cast<float>(kSpotNoiseCells), static_cast<float>(largestWidth_)));
   if (width != width_) allocate(width);
 
   GLint savedFramebuffer = 0;

@@ -55,6 +55,7 @@ class LightRigImage {
   // The march program whose rig pass variant rigProgram_ is (-1: none yet).
   int rigProgramOf_ = -1;
   int rigProgram_ = -1;
+  GLint largestWidth_ = 0;  // the context's largest texture, read once
 };
 
 }  // namespace scenes

@@ -186,8 +186,9 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
   const int program = marchProgram;
   const ReflectionProbe* probe = resources_.probes.probeAt(setting(kProbeIndexSetting));
   bindProbe(probe != nullptr ? *probe : resources_.probes.defaultProbe);
-  // Each pass runs the program's variant for it; the values the scene writes
-  // itself reach the program and every variant.
+  // Each pass runs the program's variant for it (the program itself when it
+  // has none) and uploads its bound values; the values the scene writes itself
+  // go to each of them here.
   bool variantsChanged = false;
   if (resources_.marchNeedsProgram != program) {
     resources_.marchNeeds = showNeeds(programs, program, resources_.timeline, resources_.parameters);
@@ -205,8 +206,8 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
   for (size_t i = 0; i < std::size(kMarchPassNodes); ++i) {
     march.setNodeProgram(kMarchPassNodes[i], resources_.marchVariants[i]);
   }
-  for (int pass : {-1, kMarchCoarseNode, kMarchPrimaryNode, kMarchReflectionNode, kMarchFinalNode}) {
-    const int variant = pass < 0 ? program : march.node(pass).programIndex();
+  for (int node : kMarchPassNodes) {
+    const int variant = march.node(node).programIndex();
     programs.useProgram(variant);
     if (programs.hasUniform(variant, kMarchTimeLocation)) gl::Uniform1f(kMarchTimeLocation, localTime);
     if (programs.hasUniform(variant, gpu::kFrameCounterLocation)) {
@@ -216,10 +217,8 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
       gl::Uniform3fv(kProbePositionLocation, 1, probe->position.data());
     }
   }
-  programs.useProgram(program);
   const GLuint captions = resources_.passes.captions();
   bindCaptionArray(kCaptionUnits[0], captions);
-  programs.uploadBoundUniforms(program, resources_.parameters);
   bindCaptionArray(kCaptionUnits[1], captions);
   programs.bindSharedImage0();
   programs.bindSharedImage1();

@@ -32,10 +32,12 @@ constexpr WorldMaterials kWorlds[] = {
 
 }  // namespace
 
-SeenValue SeenValue::unitedWith(const SeenValue& other) const {
-  if (kind != other.kind || (kind == Kind::Value && std::memcmp(&value, &other.value, sizeof value) != 0)) return {};
-  return *this;
+bool SeenValue::operator==(const SeenValue& other) const {
+  // Bitwise, so that a value is the same as itself even where == says not.
+  return kind == other.kind && (kind != Kind::Value || std::memcmp(&value, &other.value, sizeof value) == 0);
 }
+
+SeenValue SeenValue::unitedWith(const SeenValue& other) const { return *this == other ? *this : SeenValue{}; }
 
 MarchFrameNeeds MarchFrameNeeds::unitedWith(const MarchFrameNeeds& other) const {
   MarchFrameNeeds united;
@@ -45,15 +47,7 @@ MarchFrameNeeds MarchFrameNeeds::unitedWith(const MarchFrameNeeds& other) const 
 }
 
 bool MarchFrameNeeds::operator==(const MarchFrameNeeds& other) const {
-  if (materials != other.materials) return false;
-  for (size_t i = 0; i < kFixableCount; ++i) {
-    const SeenValue& a = values[i];
-    const SeenValue& b = other.values[i];
-    if (a.kind != b.kind || (a.kind == SeenValue::Kind::Value && std::memcmp(&a.value, &b.value, sizeof a.value) != 0)) {
-      return false;
-    }
-  }
-  return true;
+  return materials == other.materials && values == other.values;
 }
 
 MarchFrameNeeds frameNeeds(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store) {

@@ -43,6 +43,7 @@ struct SeenValue {
   enum class Kind { Unbound, Value, Varies } kind = Kind::Varies;
   float value = 0.0f;
   SeenValue unitedWith(const SeenValue& other) const;
+  bool operator==(const SeenValue& other) const;
 };
 
 // What frames ask of the march program's variants: the material ids (bit k
