@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/Window.h"
-
 namespace platform {
+
+namespace {
+void (*endHook)() = nullptr;
+}  // namespace
+
+void setEndHook(void (*hook)()) { endHook = hook; }
 
 std::string oneLine(std::string_view what) {
   std::string line;
@@ -34,7 +38,7 @@ void fatalError(std::string_view what) {
 
 void endProcess(int status) {
   std::fflush(nullptr);
-  closeShowWindow();
+  if (endHook != nullptr) endHook();
   std::_Exit(status);
 }
 

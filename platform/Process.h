@@ -13,10 +13,15 @@ namespace platform {
 // folded so that a multi-line compile log stays on one line) and exits with 1.
 [[noreturn]] void fatalError(std::string_view what);
 
-// Closes the show's window, if open (the desktop's mode comes back), then
-// ends the process with the given status without running static destructors
-// (the audio thread may still be running).
+// Runs the end hook (the window layer closes the show's window there, so that
+// the desktop's mode comes back), then ends the process with the given status
+// without running static destructors (the audio thread may still be running).
 [[noreturn]] void endProcess(int status);
+
+// Registers what endProcess runs before the process goes: the window layer
+// registers the closing of the show's window when it opens one. One hook;
+// nullptr clears it.
+void setEndHook(void (*hook)());
 
 // Prints one warning line on stderr and carries on.
 void warning(std::string_view what);

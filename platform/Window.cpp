@@ -187,6 +187,7 @@ void openShowWindow(const WindowOptions& options) {
   }
   if (showWindow == nullptr) fatalError(sdlError("no window with an OpenGL 4.3 compatibility context"));
   if (showContext == nullptr) fatalError(sdlError("no OpenGL 4.3 compatibility context"));
+  setEndHook(closeShowWindow);
   SDL_ShowCursor(SDL_DISABLE);
   if (SDL_GL_MakeCurrent(showWindow, showContext) != 0) fatalError(sdlError("cannot make the OpenGL context current"));
 
