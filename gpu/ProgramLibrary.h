@@ -106,15 +106,15 @@ class ProgramLibrary {
   // not fit are never uploaded.
   std::string firstBindingOutside(const timeline::ParameterStore& store) const;
 
+  // The table program a library index (a program or a variant) builds.
+  int tableProgram(int index) const;
+
  private:
   struct Variant {
     int program;
     std::string defines;
     int index;
   };
-  // The table program a library index (a program or a variant) builds.
-  int tableProgram(int index) const;
-
   struct SetValues {
     int program;
     GLint location;

@@ -27,16 +27,8 @@ void connectAll(gpu::RenderGraph& graph, std::initializer_list<Edge> edges) {
 }
 
 constexpr GLenum kCaptionUnits[2] = {GL_TEXTURE7, GL_TEXTURE30};
-// The Gaussian passes that blur along y.
 // The Gaussian passes that blur along y, by node.
 constexpr int kVerticalBlurNodes[3] = {8, 10, 12};
-// The full-size Gaussian passes, whose image has their own size: they run
-// their program built to read each tap directly rather than filtered.
-constexpr struct {
-  int node;
-  int program;
-} kAlignedBlurs[2] = {{7, 8}, {8, 9}};
-constexpr const char* kAlignedTapsDefines = "#define ALIGNED_TAPS 1\n";
 
 void bindCaptionArray(GLenum unit, GLuint captions) {
   gl::ActiveTexture(unit);
@@ -148,11 +140,7 @@ void MainScene::render(float localTime, float showTime) {
   gpu::RenderGraph& post = *resources_.postGraph;
 
   gpu::ProgramLibrary& programs = resources_.passes.programs;
-  for (const auto& blur : kAlignedBlurs) {
-    if (post.node(blur.node).programIndex() == blur.program) {
-      post.setNodeProgram(blur.node, programs.variant(blur.program, kAlignedTapsDefines));
-    }
-  }
+  resources_.postVariants.apply(post, programs, resources_.timeline, resources_.parameters);
   for (int node : kVerticalBlurNodes) {
     const int program = post.node(node).programIndex();
     if (!programs.hasUniform(program, kBlurDirectionLocation)) continue;

@@ -16,6 +16,7 @@
 #include "gpu/RenderGraph.h"
 #include "scenes/LightRig.h"
 #include "scenes/MarchVariants.h"
+#include "scenes/PostVariants.h"
 #include "scenes/ReflectionProbe.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
@@ -71,6 +72,7 @@ struct SceneResources {
   std::array<int, 4> marchVariants{};
   // The final pass's pixel classes for those needs.
   std::optional<gpu::PixelClasses> finalClasses{};
+  PostVariants postVariants{};
 };
 
 // The graphs at the current screen size, with their nodes and edges.

@@ -50,21 +50,48 @@ bool MarchFrameNeeds::operator==(const MarchFrameNeeds& other) const {
   return materials == other.materials && values == other.values;
 }
 
+SeenValue seenValue(const gpu::ProgramLibrary& programs, int program, GLint location,
+                    const timeline::ParameterStore& store) {
+  // Written outside the binding rows: left to the uniform.
+  if (programs.hasSetValues(program, location)) return {};
+  const float* value = programs.boundValues(program, location, store);
+  if (value == nullptr) {
+    // Bound rows are the only writes these locations get.
+    return {programs.hasUniform(program, location) ? SeenValue::Kind::Unbound : SeenValue::Kind::Varies, 0.0f};
+  }
+  if (!std::isfinite(*value)) return {};
+  return {SeenValue::Kind::Value, *value};
+}
+
+void forEachShowSample(timeline::Timeline& timeline, const timeline::ParameterStore& store,
+                       const std::function<void(const timeline::ParameterStore&)>& visit) {
+  float end = 0.0f;
+  for (const auto& clip : timeline.clips) end = std::max(end, clip->end);
+  timeline::ParameterStore scratch = store;
+  const float savedTime = timeline.timelineTime;
+  for (int step = 0; static_cast<float>(step) / 8.0f <= end; ++step) {
+    timeline::evaluateTimeline(timeline, scratch, static_cast<float>(step) / 8.0f);
+    visit(scratch);
+  }
+  timeline.timelineTime = savedTime;
+}
+
+std::string fixedValueDefine(const char* name, const SeenValue& seen) {
+  if (seen.kind == SeenValue::Kind::Unbound) return "#define UNBOUND_" + std::string(name) + "\n";
+  if (seen.kind != SeenValue::Kind::Value) return {};
+  // Nine significant digits give back the same float; the point keeps it a
+  // float literal.
+  char literal[32];
+  std::snprintf(literal, sizeof literal, "%.9g", static_cast<double>(seen.value));
+  std::string text = literal;
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return "#define FIXED_" + std::string(name) + " (" + text + ")\n";
+}
+
 MarchFrameNeeds frameNeeds(const gpu::ProgramLibrary& programs, int program, const timeline::ParameterStore& store) {
   MarchFrameNeeds needs;
   for (size_t i = 0; i < kFixableCount; ++i) {
-    const float* value = programs.boundValues(program, kFixableValues[i].location, store);
-    if (programs.hasSetValues(program, kFixableValues[i].location)) {
-      // Written outside the binding rows: left to the uniform.
-      needs.values[i] = {};
-    } else if (value == nullptr) {
-      // Bound rows are the only writes these locations get.
-      needs.values[i] = {programs.hasUniform(program, kFixableValues[i].location) ? SeenValue::Kind::Unbound
-                                                                                   : SeenValue::Kind::Varies,
-                         0.0f};
-    } else if (std::isfinite(*value)) {
-      needs.values[i] = {SeenValue::Kind::Value, *value};
-    }
+    needs.values[i] = seenValue(programs, program, kFixableValues[i].location, store);
   }
   for (const WorldMaterials& world : kWorlds) {
     if (world.program != program) continue;
@@ -85,15 +112,9 @@ MarchFrameNeeds frameNeeds(const gpu::ProgramLibrary& programs, int program, con
 MarchFrameNeeds showNeeds(const gpu::ProgramLibrary& programs, int program, timeline::Timeline& timeline,
                           const timeline::ParameterStore& store) {
   MarchFrameNeeds needs = frameNeeds(programs, program, store);
-  float end = 0.0f;
-  for (const auto& clip : timeline.clips) end = std::max(end, clip->end);
-  timeline::ParameterStore scratch = store;
-  const float savedTime = timeline.timelineTime;
-  for (int step = 0; static_cast<float>(step) / 8.0f <= end; ++step) {
-    timeline::evaluateTimeline(timeline, scratch, static_cast<float>(step) / 8.0f);
-    needs = needs.unitedWith(frameNeeds(programs, program, scratch));
-  }
-  timeline.timelineTime = savedTime;
+  forEachShowSample(timeline, store, [&](const timeline::ParameterStore& sample) {
+    needs = needs.unitedWith(frameNeeds(programs, program, sample));
+  });
   return needs;
 }
 
@@ -106,20 +127,7 @@ std::string marchVariantDefines(int pass, const MarchFrameNeeds& needs) {
     std::snprintf(set, sizeof set, "0x%03x", needs.materials & kAllMaterials);
     defines += "#define " + std::string(kMaterialSetMacro) + " " + set + "\n";
   }
-  for (size_t i = 0; i < kFixableCount; ++i) {
-    const SeenValue& seen = needs.values[i];
-    if (seen.kind == SeenValue::Kind::Unbound) {
-      defines += "#define UNBOUND_" + std::string(kFixableValues[i].name) + "\n";
-    } else if (seen.kind == SeenValue::Kind::Value) {
-      // Nine significant digits give back the same float; the point keeps
-      // it a float literal.
-      char literal[32];
-      std::snprintf(literal, sizeof literal, "%.9g", static_cast<double>(seen.value));
-      std::string text = literal;
-      if (text.find_first_of(".e") == std::string::npos) text += ".0";
-      defines += "#define FIXED_" + std::string(kFixableValues[i].name) + " (" + text + ")\n";
-    }
-  }
+  for (size_t i = 0; i < kFixableCount; ++i) defines += fixedValueDefine(kFixableValues[i].name, needs.values[i]);
   return defines;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -52,6 +53,21 @@ struct SeenValue {
   SeenValue unitedWith(const SeenValue& other) const;
   bool operator==(const SeenValue& other) const;
 };
+
+// What the store gives the program's location: Varies where the location is
+// written outside the binding rows or the value is not finite.
+SeenValue seenValue(const gpu::ProgramLibrary& programs, int program, GLint location,
+                    const timeline::ParameterStore& store);
+
+// Calls `visit` with the values of every eighth of a beat of the timeline,
+// evaluated on a copy of the store; the timeline's time is left as it was.
+void forEachShowSample(timeline::Timeline& timeline, const timeline::ParameterStore& store,
+                       const std::function<void(const timeline::ParameterStore&)>& visit);
+
+// The define through which a text reads a value that stays the same as a
+// constant: "#define FIXED_<name> (value)", "#define UNBOUND_<name>" for a
+// value nothing writes, nothing for one that varies.
+std::string fixedValueDefine(const char* name, const SeenValue& seen);
 
 // What frames ask of the march program's variants: the material ids (bit k
 // for id k, 0 to 9) that their world can record, and the fixable values.

@@ -4,6 +4,10 @@
 // so that red is pulled furthest towards the centre and blue stays put.
 layout(binding = 1) uniform sampler2D image;
 layout(location = 1) uniform float strength = 0.0;
+#ifdef FIXED_STRENGTH
+// The same for the whole show: at 0 the pass is a copy and costs one.
+#define strength FIXED_STRENGTH
+#endif
 layout(location = 1000) uniform vec2 inverseResolution;
 layout(location = 0) in vec2 texCoord;
 layout(location = 0) out vec4 colour;

@@ -4,6 +4,10 @@
 // widens.
 layout(binding = 0) uniform sampler2D image;
 layout(location = 3) uniform float strength = 0.0;
+#ifdef FIXED_STRENGTH
+// The same for the whole show: at 0 the pass is a copy and costs one.
+#define strength FIXED_STRENGTH
+#endif
 layout(location = 1000) uniform vec2 inverseResolution;
 layout(location = 0) in vec2 texCoord;
 layout(location = 0) out vec4 colour;

@@ -49,6 +49,13 @@ layout(location = 994) uniform float highlightSaturation = 1.0;
 layout(location = 995) uniform vec2 debugRectMax = vec2(300.0);
 layout(location = 996) uniform vec2 debugRectMin = vec2(200.0);
 layout(location = 997) uniform float debugRectStrength = 0.0;
+// Debugging aids that stay off for the whole show are left out.
+#ifdef FIXED_DEBUG_VIEW
+#define debugView FIXED_DEBUG_VIEW
+#endif
+#ifdef FIXED_DEBUG_RECT_STRENGTH
+#define debugRectStrength FIXED_DEBUG_RECT_STRENGTH
+#endif
 layout(location = 1000) uniform vec2 inverseResolution;
 layout(location = 0) in vec2 texCoord;
 layout(location = 1) in vec2 screenPosition;

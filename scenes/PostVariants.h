@@ -1,0 +1,64 @@
+// The variants of the post graph's programs that its nodes run. As with the
+// march program, a software renderer runs every branch of a text for every
+// pixel, so a pass whose switch stays off for the whole show still pays for
+// what the switch turns on; its node runs the program built with the value
+// as a constant instead. The full-size Gaussians, whose image has their own
+// size, run their program built to read each tap directly.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstddef>
+
+#include "gpu/ProgramLibrary.h"
+#include "gpu/RenderGraph.h"
+#include "scenes/MarchVariants.h"
+#include "timeline/ParameterStore.h"
+#include "timeline/Timeline.h"
+
+namespace scenes {
+
+// A value a post node's text can read as a constant (FIXED_<name>).
+struct PostFixableValue {
+  int node;
+  int program;
+  GLint location;
+  const char* name;
+};
+inline constexpr PostFixableValue kPostFixableValues[] = {
+    {5, 2, 1, "STRENGTH"},             // spectral displacement
+    {6, 6, 3, "STRENGTH"},             // radial blur
+    {15, 17, 991, "DEBUG_VIEW"},       // composite: the cost map
+    {15, 17, 997, "DEBUG_RECT_STRENGTH"},
+};
+inline constexpr size_t kPostFixableCount = sizeof kPostFixableValues / sizeof kPostFixableValues[0];
+
+// A post node and the defines of the variant it runs besides fixed values.
+struct PostNodeVariant {
+  int node;
+  int program;
+  const char* defines;
+};
+inline constexpr PostNodeVariant kPostNodeVariants[] = {
+    {5, 2, ""}, {6, 6, ""}, {7, 8, "#define ALIGNED_TAPS 1\n"}, {8, 9, "#define ALIGNED_TAPS 1\n"}, {15, 17, ""},
+};
+
+class PostVariants {
+ public:
+  // Sets each listed node that still runs its program (or the variant given
+  // earlier) to its variant. The values are sampled over the whole show at
+  // the first call; a value pinned outside the timeline that differs from
+  // the constant makes that value vary from then on.
+  void apply(gpu::RenderGraph& post, gpu::ProgramLibrary& programs, timeline::Timeline& timeline,
+             const timeline::ParameterStore& store);
+
+  const std::array<SeenValue, kPostFixableCount>& values() const { return values_; }
+
+ private:
+  bool sampled_ = false;
+  std::array<SeenValue, kPostFixableCount> values_{};
+  std::array<int, std::size(kPostNodeVariants)> chosen_{};
+};
+
+}  // namespace scenes
