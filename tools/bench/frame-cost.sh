@@ -21,26 +21,11 @@ rounds=${ROUNDS:-1}
 work=${BENCH_DIR:-$root/build-bench}
 mkdir -p "$work"
 
-# Builds show-capture of commit $1 (or of the working tree for "current").
-build() {
-  local name=$1 source
-  if [ "$name" = current ]; then
-    source=$root
-  else
-    source=$work/source-$name
-    if [ ! -d "$source" ]; then
-      git -C "$root" worktree add --detach "$source" "$name" >/dev/null
-    else
-      git -C "$source" checkout --detach --quiet "$name"
-    fi
-  fi
-  cmake -S "$source" -B "$work/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$work/build-$name" --target show-capture >/dev/null
-}
+source "$root/tools/bench/builds.sh"
 
 echo "building $baseline and the working tree ..." >&2
-build "$baseline"
-build current
+build "$baseline" show-capture
+build current show-capture
 
 # One run of a build over all beats: the profile lines go to $work/<name>-<round>.txt.
 run() {
