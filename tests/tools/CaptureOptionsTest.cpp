@@ -32,6 +32,9 @@ TEST(CaptureOptions, TurnsAwayBadArgumentsWithOneLine) {
       {"--beat", "1", "--out", "f.png", "--set", "=1"},
       {"--beat", "1", "--out", "f.png", "--set", "fov=1,x"},
       {"--beat", "1", "--out", "f.png", "--frobnicate"},
+      {"--beat", "1", "--out", "f.png", "--size", "0x180"},
+      {"--beat", "1", "--out", "f.png", "--size", "320"},
+      {"--video", "v.mp4", "--size", "321x180"},  // H.264 in 4:2:0 needs even sizes
   };
   for (const auto& args : cases) {
     std::string error;
@@ -56,6 +59,9 @@ TEST(CaptureOptions, ReadsBeatsOverridesAndBuffers) {
   EXPECT_EQ(options->buffer, capture::Options::Buffer::World);
   EXPECT_TRUE(options->profile);
 
+  EXPECT_EQ(options->size, (platform::PictureSize{1280, 720})) << "the show's size unless asked";
+  EXPECT_EQ(parse({"--sheet", "s.png", "--beats", "0:8:4", "--size", "320x180"}, error)->size,
+            (platform::PictureSize{320, 180}));
   EXPECT_EQ(parse({"--beats", "0:100:4", "--out", "d"}, error)->beats.size(), 26u);
   EXPECT_TRUE(parse({"--graphs"}, error)->graphs) << "needs no beat";
 }
