@@ -59,10 +59,7 @@ void main() {
   q.y -= captionLine / 12.0;
   rotateBy(q, captionRotation);
   q = clamp(q + 0.5, 0.0, 1.0);
-  // The layer's mip level as at 720 lines: at other heights the footprint
-  // of a pixel differs, and a coarser level would blur the neighbouring
-  // lines into the band (the bias is exactly 0 at 720 lines).
-  float coverage = texture(captions, vec3(q, captionLayer), -log2(720.0 * inverseResolution.y)).r;
+  float coverage = texture(captions, vec3(q, captionLayer)).r;
   if (11.0 / 12.0 - captionLine / 12.0 < q.y && q.y < 1.0 - captionLine / 12.0) {
     colour.rgb = mix(colour.rgb, captionColour, captionOpacity * coverage);
   }
