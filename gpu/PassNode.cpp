@@ -74,10 +74,12 @@ ProgramPass::ProgramPass(PassContext& context, int width, int height, int progra
                          bool mipmaps)
     : PassNode(width, height, scale, outputCount, mipmaps), context_(context), program_(program) {}
 
-void ProgramPass::execute(float /*time*/, int nodeIndex) {
+ProgramPass::~ProgramPass() {
+  if (stencil_ != 0) glDeleteTextures(1, &stencil_);
+}
+
+void ProgramPass::draw(int program, int nodeIndex) {
   ProgramLibrary& programs = context_.programs;
-  beginNode();
-  const int program = program_;
   programs.useProgram(program);
   programs.uploadBoundUniforms(program, context_.parameters);
   if (programs.hasUniform(program, kInverseResolutionLocation)) {
@@ -87,17 +89,75 @@ void ProgramPass::execute(float /*time*/, int nodeIndex) {
     gl::Uniform2f(kInverseResolutionLocation, 1.0f / width, 1.0f / height);
   }
   programs.setScaleUniform(program, scale_);
+  if (sendsIndex && programs.hasUniform(program, kNodeIndexLocation)) {
+    gl::Uniform1f(kNodeIndexLocation, static_cast<float>(nodeIndex));
+  }
+  if (passFlag_ && programs.hasUniform(program, kPassFlagLocation)) gl::Uniform1f(kPassFlagLocation, *passFlag_);
+  drawFullscreenRect();
+}
+
+bool ProgramPass::drawClasses(int nodeIndex) {
+  // The stencil counts up to 255 classifiers.
+  if (classes_->programs.size() != classes_->classifiers.size() + 1 || classes_->classifiers.size() > 255) {
+    return false;
+  }
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+  if (framebuffer == 0) return false;
+  for (GLenum attachment : {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}) {
+    GLint type = GL_NONE;
+    gl::GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                            &type);
+    if (type != GL_NONE) return false;
+  }
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int width = viewport[0] + viewport[2];
+  const int height = viewport[1] + viewport[3];
+  if (width <= 0 || height <= 0) return false;
+  if (stencil_ == 0 || width != stencilWidth_ || height != stencilHeight_) {
+    if (stencil_ == 0) glGenTextures(1, &stencil_);
+    glBindTexture(GL_TEXTURE_2D, stencil_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                 nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    stencilWidth_ = width;
+    stencilHeight_ = height;
+  }
+  gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, stencil_, 0);
+  if (gl::CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    return false;
+  }
+  glClearStencil(0);
+  glStencilMask(0xff);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 0, 0xff);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  for (int classifier : classes_->classifiers) draw(classifier, nodeIndex);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  for (size_t pixelClass = 0; pixelClass < classes_->programs.size(); ++pixelClass) {
+    glStencilFunc(GL_EQUAL, static_cast<GLint>(pixelClass), 0xff);
+    draw(classes_->programs[pixelClass], nodeIndex);
+  }
+  glDisable(GL_STENCIL_TEST);
+  gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  return true;
+}
+
+void ProgramPass::execute(float /*time*/, int nodeIndex) {
+  ProgramLibrary& programs = context_.programs;
+  beginNode();
   for (size_t i = 0; i < inputs_.size(); ++i) {
     gl::ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
     glBindTexture(GL_TEXTURE_2D, inputs_[i]);
   }
   programs.bindSharedImage0();
   programs.bindSharedImage1();
-  if (sendsIndex && programs.hasUniform(program, kNodeIndexLocation)) {
-    gl::Uniform1f(kNodeIndexLocation, static_cast<float>(nodeIndex));
-  }
-  if (passFlag_ && programs.hasUniform(program, kPassFlagLocation)) gl::Uniform1f(kPassFlagLocation, *passFlag_);
-  drawFullscreenRect();
+  if (!classes_ || !drawClasses(nodeIndex)) draw(program_, nodeIndex);
   // Unbinding the inputs makes a software renderer finish the draw first.
   drawsQueued();
   for (size_t i = 0; i < inputs_.size(); ++i) {

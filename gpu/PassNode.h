@@ -96,10 +96,23 @@ class PassNode {
   float scale_;
 };
 
+// A pass program whose pixels fall into classes that each need only part of
+// it. A software renderer runs every branch of a shader for every pixel, so
+// such a pass draws one variant of its program per class instead, each kept
+// to its own pixels by the stencil. Classifier k keeps (does not discard) the
+// pixels of the classes above k: a pixel's class is the number of
+// classifiers that keep it.
+struct PixelClasses {
+  std::vector<int> classifiers;
+  // One program per class, one more than there are classifiers.
+  std::vector<int> programs;
+};
+
 class ProgramPass : public PassNode {
  public:
   ProgramPass(PassContext& context, int width, int height, int program, float scale, int outputCount,
               bool mipmaps);
+  ~ProgramPass() override;
 
   int programIndex() const override { return program_; }
   // Uploads the program's bound values, inverse resolution (1000), scale
@@ -112,14 +125,35 @@ class ProgramPass : public PassNode {
   // Made without a program of its own: the owner sets one before it runs.
   bool programless = false;
 
+  // Draws the classes' programs in place of the pass's program from the next
+  // run on, each over its own pixels; empty: the program over every pixel.
+  // Where the framebuffer drawn into cannot take a stencil (the window's own,
+  // or one that has a depth or stencil attachment of its own) the program
+  // runs alone, so the classes' programs must give what it gives.
+  void setPixelClasses(const std::optional<PixelClasses>& classes) { classes_ = classes; }
+  const std::optional<PixelClasses>& pixelClasses() const { return classes_; }
+
   // Written to location 1001 each time the node runs; absent until set.
   void setPassFlag(float value) { passFlag_ = value; }
   std::optional<float> passFlag() const { return passFlag_; }
 
  private:
+  // Uploads a program's values and draws it over the viewport.
+  void draw(int program, int nodeIndex);
+  // Lends the bound framebuffer a stencil the size of the viewport and draws
+  // the classes; false, with nothing drawn, where the framebuffer cannot
+  // take it.
+  bool drawClasses(int nodeIndex);
+
   PassContext& context_;
   int program_;
   std::optional<float> passFlag_;
+  std::optional<PixelClasses> classes_;
+  // The stencil lent to the framebuffer drawn into, as a depth and stencil
+  // texture, and its size.
+  GLuint stencil_ = 0;
+  int stencilWidth_ = 0;
+  int stencilHeight_ = 0;
 };
 
 }  // namespace gpu

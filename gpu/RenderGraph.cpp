@@ -76,4 +76,8 @@ void RenderGraph::setNodePassFlag(int index, float value) {
   if (auto* pass = dynamic_cast<ProgramPass*>(&node(index))) pass->setPassFlag(value);
 }
 
+void RenderGraph::setNodePixelClasses(int index, const std::optional<PixelClasses>& classes) {
+  if (auto* pass = dynamic_cast<ProgramPass*>(&node(index))) pass->setPixelClasses(classes);
+}
+
 }  // namespace gpu

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gpu/PassNode.h"
@@ -53,6 +54,9 @@ class RenderGraph {
   // The node's own value for location 1001; nodes of other kinds than
   // ProgramPass have none and ignore it.
   void setNodePassFlag(int index, float value);
+  // The pixel classes a ProgramPass draws (see PixelClasses); other kinds
+  // ignore them.
+  void setNodePixelClasses(int index, const std::optional<PixelClasses>& classes);
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -13,7 +13,7 @@
 
 namespace platform {
 
-inline constexpr int kGlEntryPointCount = 116;
+inline constexpr int kGlEntryPointCount = 117;
 
 // Slots 0 to 2 hold the window system's context-creation, pixel-format and
 // swap-interval functions. Under X11 (GLX) they are glXCreateContextAttribsARB,
@@ -138,7 +138,8 @@ const std::array<const char*, 3>& windowSystemEntryPointNames(WindowSystem syste
   X(112, DebugMessageInsertARB, PFNGLDEBUGMESSAGEINSERTARBPROC) \
   X(113, FenceSync, PFNGLFENCESYNCPROC) \
   X(114, ClientWaitSync, PFNGLCLIENTWAITSYNCPROC) \
-  X(115, DeleteSync, PFNGLDELETESYNCPROC)
+  X(115, DeleteSync, PFNGLDELETESYNCPROC) \
+  X(116, GetFramebufferAttachmentParameteriv, PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC)
 // The full name of slot i for the given window system ("glCreateShader", ...).
 std::string_view glEntryPointName(int slot, WindowSystem system);
 

@@ -202,12 +202,19 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
     for (size_t i = 0; i < std::size(kMarchPassNodes); ++i) {
       resources_.marchVariants[i] = marchVariant(programs, program, kMarchPassNodes[i], needs);
     }
+    resources_.finalClasses = finalPassClasses(programs, program, needs);
   }
   for (size_t i = 0; i < std::size(kMarchPassNodes); ++i) {
     march.setNodeProgram(kMarchPassNodes[i], resources_.marchVariants[i]);
   }
-  for (int node : kMarchPassNodes) {
-    const int variant = march.node(node).programIndex();
+  march.setNodePixelClasses(kMarchFinalNode, resources_.finalClasses);
+  std::vector<int> variants(resources_.marchVariants.begin(), resources_.marchVariants.end());
+  if (resources_.finalClasses) {
+    variants.insert(variants.end(), resources_.finalClasses->classifiers.begin(),
+                    resources_.finalClasses->classifiers.end());
+    variants.insert(variants.end(), resources_.finalClasses->programs.begin(), resources_.finalClasses->programs.end());
+  }
+  for (int variant : variants) {
     programs.useProgram(variant);
     if (programs.hasUniform(variant, kMarchTimeLocation)) gl::Uniform1f(kMarchTimeLocation, localTime);
     if (programs.hasUniform(variant, gpu::kFrameCounterLocation)) {

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "gpu/PassNode.h"
 #include "gpu/RenderGraph.h"
@@ -41,7 +43,7 @@ inline constexpr int kMarchCoarseNode = 1;
 inline constexpr int kMarchPrimaryNode = 2;
 inline constexpr int kMarchReflectionNode = 5;
 inline constexpr int kMarchPyramidNode = 7;
-inline constexpr int kMarchFinalNode = 8;
+inline constexpr int kMarchFinalNode = kFinalPass;
 inline constexpr int kMarchPassNodes[4] = {kMarchCoarseNode, kMarchPrimaryNode, kMarchReflectionNode,
                                            kMarchFinalNode};
 
@@ -67,6 +69,8 @@ struct SceneResources {
   int marchNeedsProgram = -1;
   // The variants the march passes ran last, for those needs.
   std::array<int, 4> marchVariants{};
+  // The final pass's pixel classes for those needs.
+  std::optional<gpu::PixelClasses> finalClasses{};
 };
 
 // The graphs at the current screen size, with their nodes and edges.

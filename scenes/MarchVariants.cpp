@@ -128,4 +128,18 @@ int marchVariant(gpu::ProgramLibrary& programs, int program, int pass, const Mar
   return programs.variant(program, marchVariantDefines(pass, needs));
 }
 
+std::optional<gpu::PixelClasses> finalPassClasses(gpu::ProgramLibrary& programs, int program,
+                                                  const MarchFrameNeeds& needs) {
+  if (!programs.fragmentTextMentions(program, kFinalClassMacro)) return std::nullopt;
+  gpu::PixelClasses classes;
+  // The mask reads no fixable value: one variant serves every need.
+  classes.classifiers.push_back(programs.variant(program, marchVariantDefines(kFinalMaskPass, MarchFrameNeeds{})));
+  for (int pixelClass = 0; pixelClass < 2; ++pixelClass) {
+    classes.programs.push_back(programs.variant(program, marchVariantDefines(kFinalPass, needs) + "#define " +
+                                                             kFinalClassMacro + " " + std::to_string(pixelClass) +
+                                                             "\n"));
+  }
+  return classes;
+}
+
 }  // namespace scenes

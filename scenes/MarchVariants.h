@@ -9,8 +9,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "gpu/PassNode.h"
 #include "gpu/ProgramLibrary.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
@@ -24,6 +26,11 @@ namespace scenes {
 // writes it, so it keeps the text's default.
 inline constexpr const char* kPassVariantMacro = "PASS_VARIANT";
 inline constexpr const char* kMaterialSetMacro = "MATERIAL_SET";
+// The final pass's text built for one class of its pixels: 0 shows the
+// background, 1 shades surfaces; the mask pass sorts the pixels.
+inline constexpr const char* kFinalClassMacro = "FINAL_CLASS";
+inline constexpr int kFinalPass = 8;
+inline constexpr int kFinalMaskPass = 10;
 inline constexpr uint32_t kAllMaterials = 0x3ff;
 
 // The values a march text can read as constants, by location.
@@ -78,5 +85,11 @@ std::string marchVariantDefines(int pass, const MarchFrameNeeds& needs);
 // The library index the pass runs: the variant, or the program itself when
 // its text has no pass variants.
 int marchVariant(gpu::ProgramLibrary& programs, int program, int pass, const MarchFrameNeeds& needs);
+
+// The final pass's pixel classes for these needs: the mask pass's variant as
+// the classifier, the final pass's variants for the background and for
+// surfaces. Empty when the program's text has no final classes.
+std::optional<gpu::PixelClasses> finalPassClasses(gpu::ProgramLibrary& programs, int program,
+                                                  const MarchFrameNeeds& needs);
 
 }  // namespace scenes

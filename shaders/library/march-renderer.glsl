@@ -387,6 +387,13 @@ void marchPass() {
   vec3 d = ray.direction;
   float c = ray.pixelRadius;
   ivec2 j = ray.pixel;
+  if (pass == kFinalMaskPass) {
+    // Sorts the final pass's pixels for its two variants (FINAL_CLASS): it
+    // keeps those that show a surface and discards the background.
+    if (!(texelFetch(input0, j, 0).a < 0.999 * far)) discard;
+    writeOutputs(vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0));
+    return;
+  }
   if (pass == 1) {
     writeOutputs(vec4(0.0, 0.0, 0.0, coneMarch(ray)), vec4(0.0), vec4(0.0), vec4(0.0));
     return;
@@ -413,6 +420,11 @@ void marchPass() {
     }
     t = g0.a;
     background = !(t < 0.999 * far);
+#ifdef FINAL_CLASS
+    // Drawn over the pixels of one class only (0: background, 1: surface),
+    // sorted by the mask pass by the same test.
+    background = FINAL_CLASS == 0;
+#endif
     s = Surface(o + d * t, normalize(g1.rgb), normalize(g3.rgb), g0.rgb, g1.a, g2.a, g2.rgb, g3.a);
     if (captureFlag == 0.0) occlusion = texture(blurredOcclusion, texCoord).r;
   } else {

@@ -271,6 +271,8 @@ FanLight fanLight(int k) {
 // computed as valueNoise3D does, so that each light reads them instead of
 // evaluating sixteen sines and cosines per pixel.
 const int kLightRigPass = 9;
+// The pass that sorts the final pass's pixels into background and surface.
+const int kFinalMaskPass = 10;
 const int kSpotNoiseCells = 8;
 layout(binding = 8) uniform sampler2D fanLights;
 

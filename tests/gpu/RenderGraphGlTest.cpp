@@ -2,6 +2,7 @@
 // values, uniform writes and resizing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,8 @@ constexpr int kThreeColours = 2;
 constexpr int kCopyUnit0 = 3;
 constexpr int kUnread = 4;
 constexpr int kGradient = 5;
+constexpr int kClassMask = 6;
+constexpr int kClassMaskFar = 7;
 
 class RenderGraphTest : public testsupport::GlTest {
  protected:
@@ -35,6 +38,8 @@ class RenderGraphTest : public testsupport::GlTest {
         {vertex, testshaders::text("copy_unit0.frag")},
         {vertex, testshaders::text("unread.frag")},
         {vertex, testshaders::text("gradient.frag")},
+        {vertex, testshaders::text("class_mask.frag")},
+        {vertex, testshaders::text("class_mask.frag")},
     });
     programs_ = std::make_unique<gpu::ProgramLibrary>(set_->programSet());
     programs_->buildAllPrograms();
@@ -216,6 +221,74 @@ TEST_F(RenderGraphTest, OutputlessNodeDrawsIntoTheBoundFramebufferWithItsViewpor
   EXPECT_EQ(pixels[31 * 64 + 31].r, 1.0f) << "inside the viewport";
   EXPECT_EQ(pixels[32 * 64 + 32].r, 0.0f) << "outside the viewport";
   EXPECT_EQ(pixels[0].a, 1.0f);
+}
+
+TEST_F(RenderGraphTest, PixelClassesDrawEachClassProgramOverItsOwnPixelsAndGiveTheStencilBack) {
+  // Classes by x + y: below 20, 20 to 50, 50 and above. Red is 1 from class
+  // 0's program (three colours), the masks' thresholds / 100 from classes 1
+  // and 2, and -1 from the pass's own program (values).
+  programs_->useProgram(kClassMaskFar);
+  gl::Uniform1f(5, 50.0f);
+  gl::UseProgram(0);
+  gpu::RenderGraph graph(*context_, 1, false);
+  const int node = graph.addProgramPass(kValues, 1, 0, false);
+  auto canvas = gpu::createRenderTarget(64, 64, 1, true);
+  GLuint depth = 0;
+  glGenTextures(1, &depth);
+  glBindTexture(GL_TEXTURE_2D, depth);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 64, 64, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  const gpu::PixelClasses three{{kClassMask, kClassMaskFar}, {kThreeColours, kClassMask, kClassMaskFar}};
+  const struct {
+    const char* what;
+    gpu::PixelClasses classes;
+    bool ownDepth;
+    bool drawsClasses;
+  } cases[] = {
+      {"three classes", three, false, true},
+      {"a framebuffer with a depth buffer of its own", three, true, false},
+      {"a program short", {{kClassMask, kClassMaskFar}, {kThreeColours, kClassMask}}, false, false},
+  };
+  for (const auto& c : cases) {
+    graph.setNodePixelClasses(node, c.classes);
+    canvas->beginTarget();
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, c.ownDepth ? depth : 0, 0);
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(0, 0, 40, 40);
+    run(graph);
+
+    GLint depthType = -1;
+    GLint stencilType = -1;
+    gl::GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                            GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+    gl::GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                            GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencilType);
+    EXPECT_EQ(depthType, c.ownDepth ? GL_TEXTURE : GL_NONE) << c.what;
+    EXPECT_EQ(stencilType, GL_NONE) << c.what;
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST)) << c.what;
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]) << c.what;
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    canvas->endTarget();
+
+    const auto pixels = testsupport::readTexture(canvas->colourTexture(0), 0);
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const float sum = static_cast<float>(x + y) + 1.0f;  // of the pixel centre
+        float expected = 0.5f;                               // outside the viewport
+        if (x < 40 && y < 40) {
+          expected = !c.drawsClasses ? -1.0f : sum < 20.0f ? 1.0f : sum < 50.0f ? 0.2f : 0.5f;
+        }
+        if (std::abs(pixels[static_cast<size_t>(y * 64 + x)].r - expected) > 1e-3f) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.what;
+  }
+  glDeleteTextures(1, &depth);
 }
 
 TEST_F(RenderGraphTest, OnlyTheEntryNodeEndsItsTargetAndMipmapsFollowEveryRun) {
