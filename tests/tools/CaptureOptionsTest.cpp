@@ -127,6 +127,17 @@ TEST(CaptureSheet, ShrinksEachFrameIntoItsCellUnderItsLabel) {
   EXPECT_EQ(pixel(left + 8, 4 + 1), (std::vector<int>{0, 0, 200})) << "top of the cell shows the top of the frame";
   EXPECT_EQ(pixel(left + 8, 4 + 8), (std::vector<int>{200, 0, 0}));
 
+  // A frame smaller than its cell (a render size below 320 x 180) fills it
+  // without gaps: every row and column of the cell repeats one of the frame.
+  capture::ContactSheet enlarged(1, 1, 16, 9);
+  enlarged.place(0, std::vector<uint8_t>(5 * 3 * 4, 90), 5, 3, "");
+  for (int y = 4; y < 4 + 9; ++y) {
+    for (int x = 8; x < 4 + 16; ++x) {  // right of the (empty) label's box
+      const uint8_t* p = enlarged.pixels().data() + (y * enlarged.width() + x) * 3;
+      ASSERT_EQ(p[0], 90) << x << ", " << y;
+    }
+  }
+
   capture::ContactSheet labelled(1, 1, 64, 36);
   labelled.place(0, std::vector<uint8_t>(64 * 36 * 4, 0), 64, 36, "beat 1");
   int white = 0;
