@@ -54,14 +54,23 @@ void clearToBlack() {
 }  // namespace
 
 void drawLoadingScreen(float progress, const TitleFonts& title) {
-  constexpr int width = platform::kScreenWidth;
-  constexpr int height = platform::kScreenHeight;
+  // The picture's largest 16:9 part, centred: at any render size the loading
+  // screen looks as it does at 1280 x 720, with black bars where the aspect
+  // ratio differs.
+  const platform::PictureSize picture = platform::pictureSize();
+  int width = picture.width;
+  int height = picture.height;
+  if (width * 9 > height * 16) {
+    width = height * 16 / 9;
+  } else {
+    height = width * 9 / 16;
+  }
   gl::UseProgram(0);
   gl::BindFramebuffer(GL_FRAMEBUFFER, platform::screenFramebuffer());
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   clearToBlack();
-  glViewport(0, (platform::kScreenHeight - height) / 2, width, height);
+  glViewport((picture.width - width) / 2, (picture.height - height) / 2, width, height);
   gl::ActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);

@@ -1,9 +1,13 @@
 #include "app/Shell.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/DemoContext.h"
 #include "app/Loading.h"
 #include "app/Startup.h"
 #include "audio/MusicPlayer.h"
+#include "gpu/ScreenSize.h"
 #include "platform/Events.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
@@ -35,8 +39,15 @@ void runFrameLoop(DemoContext& context) {
 
 }  // namespace
 
-int runShow() {
-  platform::openShowWindow();
+int runShow(const ShowOptions& options) {
+  const std::string unusable =
+      platform::openShowWindow({.windowed = options.windowed, .picture = options.size});
+  if (!unusable.empty()) {
+    std::fprintf(stderr, "show: %s\n", unusable.c_str());
+    platform::endProcess(kBadArgumentsStatus);
+  }
+  // Every target and render graph follows the screen size.
+  gpu::setScreenSize({options.size.width, options.size.height});
   audio::startMusic();
 
   DemoContext& context = demoContext();

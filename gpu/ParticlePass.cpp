@@ -19,8 +19,6 @@ constexpr int kFieldOfViewSlot = 10;
 constexpr int kPreviousCameraSlots[3] = {1, 4, 7};
 constexpr int kStateTextures = 3;
 constexpr GLenum kCaptionUnit = GL_TEXTURE7;
-// The particles are always projected for a 16:9 picture.
-constexpr double kAspect = static_cast<double>(16.0f / 9.0f);
 constexpr double kNearPlane = static_cast<double>(0.1f);
 constexpr double kFarPlane = 10000.0;
 }  // namespace
@@ -105,7 +103,10 @@ void ParticlePass::execute(float time, int /*nodeIndex*/) {
   }
   if (has(kElapsedLocation)) gl::Uniform1f(kElapsedLocation, elapsed);
   const float fieldOfView = store.valueAt(kFieldOfViewSlot);
-  const std::array<float, 16> projection = perspectiveMatrix(fieldOfView, kAspect, kNearPlane, kFarPlane);
+  // The screen's own aspect ratio, as the world's camera has it (1280 / 720 in
+  // single precision is 16 / 9 in single precision).
+  const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
+  const std::array<float, 16> projection = perspectiveMatrix(fieldOfView, aspect, kNearPlane, kFarPlane);
   if (has(kProjectionLocation)) gl::UniformMatrix4fv(kProjectionLocation, 1, GLboolean{GL_FALSE}, projection.data());
   if (has(kFieldOfViewLocation)) gl::Uniform1f(kFieldOfViewLocation, fieldOfView);
 

@@ -19,6 +19,7 @@ namespace {
 
 SDL_Window* showWindow = nullptr;
 SDL_GLContext showContext = nullptr;
+PictureSize picture{};
 GLuint offscreenFramebuffer = 0;
 GLuint offscreenColour = 0;
 
@@ -45,6 +46,13 @@ bool displayCanSwitchModes() {
 
 SDL_Window* createWindow(const WindowOptions& options) {
   Uint32 flags = SDL_WINDOW_OPENGL;
+  if (options.windowed) {
+    // Hidden, and at the screen size until the picture's size is known to
+    // suit the context: a window larger than the X server allows would fail
+    // here, before that could be told.
+    return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                            kScreenHeight, flags | SDL_WINDOW_HIDDEN);
+  }
   if (options.hidden) {
     flags |= SDL_WINDOW_HIDDEN;
     return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
@@ -81,21 +89,22 @@ void createOffscreenPicture() {
   glBindTexture(GL_TEXTURE_2D, offscreenColour);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kScreenWidth, kScreenHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
   GLuint depth = 0;
   gl::GenRenderbuffers(1, &depth);
   gl::BindRenderbuffer(GL_RENDERBUFFER, depth);
-  gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kScreenWidth, kScreenHeight);
+  gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, picture.width, picture.height);
   gl::BindRenderbuffer(GL_RENDERBUFFER, 0);
   gl::GenFramebuffers(1, &offscreenFramebuffer);
   gl::BindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer);
   gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, offscreenColour, 0);
   gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
   if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    fatalError("the offscreen 1280 x 720 picture framebuffer is incomplete");
+    fatalError("the offscreen " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+               " picture framebuffer is incomplete");
   }
-  glViewport(0, 0, kScreenWidth, kScreenHeight);
+  glViewport(0, 0, picture.width, picture.height);
 }
 
 // The size of the window's drawable as the window system has it. SDL reports
@@ -120,8 +129,8 @@ void drawableSize(int& width, int& height) {
 void presentOffscreenPicture() {
   // Read every frame: the window manager may still be settling the window's
   // size, and a fullscreen request may never have been granted.
-  int drawableWidth = kScreenWidth;
-  int drawableHeight = kScreenHeight;
+  int drawableWidth = picture.width;
+  int drawableHeight = picture.height;
   drawableSize(drawableWidth, drawableHeight);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   GLint program = 0;
@@ -132,10 +141,10 @@ void presentOffscreenPicture() {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  const double scale = std::min(static_cast<double>(drawableWidth) / kScreenWidth,
-                                static_cast<double>(drawableHeight) / kScreenHeight);
-  const int width = static_cast<int>(kScreenWidth * scale);
-  const int height = static_cast<int>(kScreenHeight * scale);
+  const double scale = std::min(static_cast<double>(drawableWidth) / picture.width,
+                                static_cast<double>(drawableHeight) / picture.height);
+  const int width = static_cast<int>(picture.width * scale);
+  const int height = static_cast<int>(picture.height * scale);
   glViewport((drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -171,7 +180,30 @@ void presentOffscreenPicture() {
 
 }  // namespace
 
-void openShowWindow(const WindowOptions& options) {
+std::string pictureSizeFault(PictureSize size) {
+  GLint texture = 0;
+  GLint renderbuffer = 0;
+  GLint viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  const std::string wanted = std::to_string(size.width) + "x" + std::to_string(size.height);
+  const int largest = std::min(texture, renderbuffer);
+  if (size.width > largest || size.height > largest) {
+    return "the render size " + wanted + " is larger than this OpenGL context's largest texture (" +
+           std::to_string(largest) + "x" + std::to_string(largest) + ")";
+  }
+  if (size.width > viewport[0] || size.height > viewport[1]) {
+    return "the render size " + wanted + " is larger than this OpenGL context's largest viewport (" +
+           std::to_string(viewport[0]) + "x" + std::to_string(viewport[1]) + ")";
+  }
+  return {};
+}
+
+PictureSize pictureSize() { return picture; }
+
+std::string openShowWindow(const WindowOptions& options) {
+  picture = options.picture;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) fatalError(sdlError("no video device"));
   // Before the display may switch modes: from here on a signal ends the show
   // through endProcess, which puts the desktop's mode back.
@@ -188,7 +220,7 @@ void openShowWindow(const WindowOptions& options) {
   if (showWindow == nullptr) fatalError(sdlError("no window with an OpenGL 4.3 compatibility context"));
   if (showContext == nullptr) fatalError(sdlError("no OpenGL 4.3 compatibility context"));
   setEndHook(closeShowWindow);
-  SDL_ShowCursor(SDL_DISABLE);
+  if (!options.windowed) SDL_ShowCursor(SDL_DISABLE);
   if (SDL_GL_MakeCurrent(showWindow, showContext) != 0) fatalError(sdlError("cannot make the OpenGL context current"));
 
   const std::string missing = loadGlEntryPoints(
@@ -196,12 +228,19 @@ void openShowWindow(const WindowOptions& options) {
   if (!missing.empty()) fatalError("missing OpenGL entry point " + missing);
   const std::string unsuitable = checkGlContext();
   if (!unsuitable.empty()) fatalError(unsuitable);
+  if (std::string fault = pictureSizeFault(picture); !fault.empty()) return fault;
 
+  if (options.windowed) SDL_SetWindowSize(showWindow, picture.width, picture.height);
   int drawableWidth = 0;
   int drawableHeight = 0;
   SDL_GL_GetDrawableSize(showWindow, &drawableWidth, &drawableHeight);
-  if (options.offscreen || drawableWidth != kScreenWidth || drawableHeight != kScreenHeight) createOffscreenPicture();
+  // A normal window is drawn offscreen too: the window manager may give it
+  // another size than asked, now or later.
+  if (options.offscreen || options.windowed || drawableWidth != picture.width || drawableHeight != picture.height) {
+    createOffscreenPicture();
+  }
   if (!options.hidden) SDL_ShowWindow(showWindow);
+  return {};
 }
 
 void closeShowWindow() {

@@ -15,9 +15,12 @@ layout(location = 0) in vec2 texCoord;
 layout(location = 0) out vec4 average;
 layout(location = 1) out vec4 firstDirection;
 
-// Blur radius in texels for a depth, in texels of a 720-line picture.
+// Blur radius in texels for a depth: the strength is in texels of a 720-line
+// picture, H / 720 texels each on H lines (the product over k squared,
+// k = 720 / H exactly 1 at 720 lines).
 float blurRadius(float z) {
-  return clamp(abs((z - focus) / focus * strength) * 720.0 * inverseResolution.y, 1.0, largestRadius);
+  float k = 720.0 * inverseResolution.y;
+  return clamp(abs((z - focus) / focus * strength) * 720.0 * inverseResolution.y / (k * k), 1.0, largestRadius);
 }
 
 // The texel under a point; points past the edge take the edge texel.

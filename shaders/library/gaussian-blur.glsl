@@ -1,10 +1,14 @@
 // Separable Gaussian blur along one direction, sigma a third of the reach.
 
-// Taps on each side for a radius given in texels of a 720-line picture:
-// inverseHeight is 1 / the target's height, scale the target's size divisor,
-// so the reach is the same share of the screen at every scale.
+// Taps on each side for a radius given in texels of the pass on a 720-line
+// screen: inverseHeight is 1 / the target's height, scale the target's size
+// divisor. On a screen of H lines the pass has H / 720 times the rows, so the
+// reach is the same share of the screen at every screen height and scale.
+// The small bias keeps a whole count whole where the division lands just
+// below it.
 int gaussianTapsPerSide(float radius, float inverseHeight, float scale) {
-  return int(radius * 720.0 * inverseHeight / scale);
+  float linesPer720 = scale / (720.0 * inverseHeight);
+  return int(radius * linesPer720 + 1e-3);
 }
 
 // Weighted mean of 2n + 1 level-0 taps spaced texelStep apart (in uv) around

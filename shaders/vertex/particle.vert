@@ -45,9 +45,12 @@ void main() {
 
   float depth = dot(position.xyz - eye, viewDirection);
   viewDistance = distance(position.xyz, eye);
-  // Thin-lens circle of confusion in pixels. The lower bound 2 wins over a
-  // smaller maximum, as a clamp made of max then min does.
-  float confusion = abs((depth - focusDistance) / focusDistance * aperture) * 720.0 * inverseResolution.y;
+  // Thin-lens circle of confusion in pixels: the aperture is in pixels of a
+  // 720-line picture, H / 720 pixels each on H lines (the product over k
+  // squared, k = 720 / H exactly 1 at 720 lines). The lower bound 2 wins over
+  // a smaller maximum, as a clamp made of max then min does.
+  float k = 720.0 * inverseResolution.y;
+  float confusion = abs((depth - focusDistance) / focusDistance * aperture) * 720.0 * inverseResolution.y / (k * k);
   blurRadius = min(max(max(confusion, 1.5), 2.0), maxBlurRadius);
   intensity = 1.0 / (depth * depth + 10.0) / tan(fieldOfView * 3.14159 / 180.0 / 2.0);
 }

@@ -9,6 +9,7 @@
 
 #include "app/DemoContext.h"
 #include "app/Startup.h"
+#include "gpu/ScreenSize.h"
 #include "scenes/ReflectionProbe.h"
 #include "shaders/ShaderSources.h"
 #include "tests/support/GlTest.h"
@@ -51,6 +52,9 @@ TEST_F(ShowStartup, MakesOneStepPerSceneProgramCaptionProbeAndWarmUpWithTheTitle
   if (const std::string missing = missingText(); !missing.empty()) {
     GTEST_SKIP() << "the start-up cannot run before every program text is in the build (" << missing << ")";
   }
+  // The steps do not depend on the screen size: the warm-up renders run at a
+  // small one, which every pass scale (down to 1/32) still leaves non-empty.
+  gpu::setScreenSize({160, 90});
   auto context = std::make_unique<app::DemoContext>();
   CountingProgress progress;
   app::buildShow(*context, progress);

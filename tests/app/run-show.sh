@@ -17,10 +17,13 @@
 #                  the one CAPTURE (show-capture) draws
 #   sigterm-warm-up SIGTERM during the warm-up renders, which take a minute
 #                  on a software renderer: status 0 within moments
+#   windowed       --windowed --size 320x180 on a 1920 x 1200 desktop with a
+#                  window manager: a normal window of that size with no
+#                  fullscreen state; Escape ends it with status 0
 # Needs an X display (the test command provides Xvfb) and xdotool; the
 # letterbox cases start their own Xvfb (letterbox with a window manager,
 # openbox) and read the screen with ImageMagick, and are skipped (status 77)
-# without them.
+# without them; so does windowed (with openbox, read with xprop).
 set -uo pipefail
 show=$1
 case_name=$2
@@ -209,6 +212,41 @@ case "$case_name" in
     status=$?
     echo "ended $(awk -v a="$sent" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }') s after SIGTERM"
     [ "$status" -eq 0 ] || fail "status $status after SIGTERM"
+    [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "expected only the music warning"
+    ;;
+  windowed)
+    for tool in xvfb-run openbox xprop; do
+      command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+    xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$show" windowed-desktop
+    exit $?
+    ;;
+  windowed-desktop)
+    # With a window manager, which would enlarge a fullscreen window and
+    # mark it so in _NET_WM_STATE. The no-op driver runs every GL call and
+    # draws nothing: the window is what counts here, and start-up takes
+    # seconds.
+    openbox >/dev/null 2>&1 &
+    sleep 1
+    GALLIUM_NOOP=1 "$show" --windowed --size 320x180 2>"$work/stderr" &
+    pid=$!
+    window=""
+    for _ in $(seq 1 300); do
+      kill -0 "$pid" 2>/dev/null || fail "the show ended before its window showed"
+      window=$(xdotool search --onlyvisible --pid "$pid" --name "watched best in VOVAVI" 2>/dev/null | head -n 1)
+      [ -n "$window" ] && break
+      sleep 0.2
+    done
+    [ -n "$window" ] || fail "no visible show window within a minute"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "${WIDTH}x${HEIGHT}" = 320x180 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 320x180"
+    state=$(xprop -id "$window" _NET_WM_STATE)
+    case "$state" in *FULLSCREEN*) fail "the window asks to be fullscreen: $state" ;; esac
+    press_escape "$pid"
+    if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid"; fail "Escape did not end the show"; fi
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "status $status after Escape"
     [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "expected only the music warning"
     ;;
   *)

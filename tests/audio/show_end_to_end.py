@@ -23,7 +23,10 @@ RATE = 44100
 END_BEAT = 100
 FRAME_BYTES = 4  # 16-bit stereo
 STARTUP_LIMIT_S = 600  # window, programs, captions and six warm-up frames under a software renderer
-FRAME_LIMIT_S = 120.0  # one ray-marched 1280 x 720 picture under a software renderer on a busy machine
+# The show renders at 320 x 180: what is checked here is how it ends, which
+# does not depend on the picture's size, and small frames keep the run short.
+SHOW_ARGS = ["--size", "320x180"]
+FRAME_LIMIT_S = 120.0  # one ray-marched picture under a software renderer on a busy machine
 END_SLACK_S = FRAME_LIMIT_S  # the end is seen at the first picture past beat 100
 ESCAPE_LIMIT_S = FRAME_LIMIT_S + 10.0  # the frame in flight, then stopping the audio thread (its own limit is 10 s)
 SKIP = 77
@@ -118,7 +121,7 @@ def main():
         shutil.copy(music, os.path.join(work, "music.ogg"))
         heard = os.path.join(work, "heard.raw")
         env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=heard)
-        show = subprocess.Popen([show_path], cwd=work, env=env)
+        show = subprocess.Popen([show_path] + SHOW_ARGS, cwd=work, env=env)
         try:
             (run_ends if mode == "ends" else run_escape)(show, heard)
         finally:

@@ -92,16 +92,17 @@ TEST_F(PostChainTest, DisplacementAndRadialBlurCopyAtStrengthZeroAndOnlyTheRadia
 }
 
 // The blur's reach is a fixed share of the screen height: 12 texels of a
-// 720-line screen at every pass scale, and 12 x 720 / H texels of the pass's
-// own rows on a screen of H lines. An impulse shows the reach: it spreads
-// over exactly 2n + 1 texels, and the weights are normalised.
-TEST_F(PostChainTest, GaussianReachesTwelveTapsPerSideAtEveryScaleOfA720LineScreen) {
+// 720-line screen at every pass scale, and 12 x H / 720 texels of the pass's
+// own rows on a screen of H lines, whose rows are 720 / H times as high. An
+// impulse shows the reach: it spreads over exactly 2n + 1 texels, and the
+// weights are normalised.
+TEST_F(PostChainTest, GaussianReachesTheSameShareOfTheScreenAtEveryScaleAndScreenHeight) {
   const struct {
     float screenHeight;
     float scale;
     int tapsPerSide;
   } cases[] = {{720, 1, 12}, {720, 2, 12}, {720, 4, 12}, {720, 8, 12}, {720, 32, 12},
-               {360, 1, 24}, {360, 8, 24}, {1080, 1, 8},  {1080, 32, 8}};
+               {360, 1, 6},  {360, 8, 6},  {1080, 1, 18}, {1080, 32, 18}, {180, 4, 3}};
   constexpr int kWidth = 64;
   constexpr int kCentre = 32;
   std::vector<Rgba> row(kWidth, Rgba{0, 0, 0, 0});
@@ -226,12 +227,13 @@ TEST_F(PostChainTest, DepthOfFieldKeepsAFlatPictureFlat) {
   FloatCanvas first(kSize, kSize, 2);
   use(18);
   first.setInverseResolution();
-  gl::Uniform1f(9, 1.0f);
+  gl::Uniform1f(9, 300.0f);
   gl::Uniform1f(11, 6.0f);
   first.draw({image.name()});
   const std::vector<Rgba> average = first.read(0);
   const std::vector<Rgba> firstDirection = first.read(1);
-  // Radius: |(5 - 2) / 2| x 720 / 16 = 67.5, clamped to the largest radius 6.
+  // Radius: |(5 - 2) / 2| x 300 texels of a 720-line picture, x 16 / 720 on
+  // this 16-line one = 10, clamped to the largest radius 6.
   for (size_t i = 0; i < average.size(); ++i) {
     expectSameRgb(average[i], Rgba{0.2f * 6, 0.5f * 6, 0.8f * 6, 0}, 1e-5f, "average", i);
     ASSERT_NEAR(average[i].a, 6.0f, 1e-5f);

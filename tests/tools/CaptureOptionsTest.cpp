@@ -32,6 +32,9 @@ TEST(CaptureOptions, TurnsAwayBadArgumentsWithOneLine) {
       {"--beat", "1", "--out", "f.png", "--set", "=1"},
       {"--beat", "1", "--out", "f.png", "--set", "fov=1,x"},
       {"--beat", "1", "--out", "f.png", "--frobnicate"},
+      {"--beat", "1", "--out", "f.png", "--size", "0x180"},
+      {"--beat", "1", "--out", "f.png", "--size", "320"},
+      {"--video", "v.mp4", "--size", "321x180"},  // H.264 in 4:2:0 needs even sizes
   };
   for (const auto& args : cases) {
     std::string error;
@@ -56,6 +59,9 @@ TEST(CaptureOptions, ReadsBeatsOverridesAndBuffers) {
   EXPECT_EQ(options->buffer, capture::Options::Buffer::World);
   EXPECT_TRUE(options->profile);
 
+  EXPECT_EQ(options->size, (platform::PictureSize{1280, 720})) << "the show's size unless asked";
+  EXPECT_EQ(parse({"--sheet", "s.png", "--beats", "0:8:4", "--size", "320x180"}, error)->size,
+            (platform::PictureSize{320, 180}));
   EXPECT_EQ(parse({"--beats", "0:100:4", "--out", "d"}, error)->beats.size(), 26u);
   EXPECT_TRUE(parse({"--graphs"}, error)->graphs) << "needs no beat";
 }
@@ -120,6 +126,17 @@ TEST(CaptureSheet, ShrinksEachFrameIntoItsCellUnderItsLabel) {
   const int left = 4 + 20;
   EXPECT_EQ(pixel(left + 8, 4 + 1), (std::vector<int>{0, 0, 200})) << "top of the cell shows the top of the frame";
   EXPECT_EQ(pixel(left + 8, 4 + 8), (std::vector<int>{200, 0, 0}));
+
+  // A frame smaller than its cell (a render size below 320 x 180) fills it
+  // without gaps: every row and column of the cell repeats one of the frame.
+  capture::ContactSheet enlarged(1, 1, 16, 9);
+  enlarged.place(0, std::vector<uint8_t>(5 * 3 * 4, 90), 5, 3, "");
+  for (int y = 4; y < 4 + 9; ++y) {
+    for (int x = 8; x < 4 + 16; ++x) {  // right of the (empty) label's box
+      const uint8_t* p = enlarged.pixels().data() + (y * enlarged.width() + x) * 3;
+      ASSERT_EQ(p[0], 90) << x << ", " << y;
+    }
+  }
 
   capture::ContactSheet labelled(1, 1, 64, 36);
   labelled.place(0, std::vector<uint8_t>(64 * 36 * 4, 0), 64, 36, "beat 1");

@@ -17,6 +17,8 @@ TEST(CaptureTool, TurnsAwayBadArgumentsWithOneLineAndStatusTwo) {
       "--frobnicate",
       "--beat 10 --out x.png --set noSuchParameter=1",
       "--beat 10 --out x.png --set cameraPosition=1",
+      "--beat 10 --out x.png --size 0x180",
+      "--beat 10 --out x.png --size 100000x10",  // past the context's largest texture
   };
   for (const char* arguments : cases) {
     const ToolRun run = capture(arguments);

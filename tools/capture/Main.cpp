@@ -13,6 +13,7 @@
 #include "app/DemoContext.h"
 #include "app/Loading.h"
 #include "app/Startup.h"
+#include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/Window.h"
 #include "scenes/MainScene.h"
@@ -179,21 +180,23 @@ std::string alphaPath(const std::string& path) {
 
 // The presented picture as RGBA bytes, rows bottom to top.
 std::vector<uint8_t> readScreen() {
-  std::vector<uint8_t> rgba(static_cast<size_t>(platform::kScreenWidth) * platform::kScreenHeight * 4);
+  const platform::PictureSize picture = platform::pictureSize();
+  std::vector<uint8_t> rgba(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4);
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, platform::screenFramebuffer());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, platform::kScreenWidth, platform::kScreenHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   return rgba;
 }
 
 bool writeScreen(const std::string& path) {
-  return capture::writePng(path, platform::kScreenWidth, platform::kScreenHeight, readScreen());
+  const platform::PictureSize picture = platform::pictureSize();
+  return capture::writePng(path, picture.width, picture.height, readScreen());
 }
 
 // RGBA rows bottom to top into RGB rows top to bottom, as video frames run.
 void toVideoFrame(const std::vector<uint8_t>& rgba, std::vector<uint8_t>& rgb) {
-  const size_t width = platform::kScreenWidth;
-  const size_t height = platform::kScreenHeight;
+  const size_t width = static_cast<size_t>(platform::pictureSize().width);
+  const size_t height = static_cast<size_t>(platform::pictureSize().height);
   rgb.resize(width * height * 3);
   for (size_t y = 0; y < height; ++y) {
     const uint8_t* from = rgba.data() + (height - 1 - y) * width * 4;
@@ -284,8 +287,8 @@ int recordVideo(app::DemoContext& context, const capture::Options& options) {
   const capture::FrameSpan frames = capture::videoFrames(options.from, options.to, options.fps);
   capture::VideoSettings settings;
   settings.path = options.video;
-  settings.width = platform::kScreenWidth;
-  settings.height = platform::kScreenHeight;
+  settings.width = platform::pictureSize().width;
+  settings.height = platform::pictureSize().height;
   settings.fps = options.fps;
   settings.musicOffset = static_cast<double>(frames.first) / options.fps;
   settings.duration = static_cast<double>(frames.count) / options.fps;
@@ -341,7 +344,8 @@ int makeSheet(app::DemoContext& context, const capture::Options& options) {
     renderFrame(context, beat, false);
     char label[32];
     std::snprintf(label, sizeof label, "beat %g", static_cast<double>(beat));
-    sheet.place(static_cast<int>(i), readScreen(), platform::kScreenWidth, platform::kScreenHeight, label);
+    sheet.place(static_cast<int>(i), readScreen(), platform::pictureSize().width, platform::pictureSize().height,
+                label);
     std::fprintf(stderr, "show-capture: beat %g\n", static_cast<double>(beat));
   }
   if (!sheet.write(options.sheet)) {
@@ -430,7 +434,10 @@ int run(const capture::Options& options) {
     }
   }
 
-  platform::openShowWindow(platform::WindowOptions{.hidden = true, .offscreen = true});
+  const std::string unusable =
+      platform::openShowWindow(platform::WindowOptions{.hidden = true, .offscreen = true, .picture = options.size});
+  if (!unusable.empty()) return badArguments(unusable);
+  gpu::setScreenSize({options.size.width, options.size.height});
   if (options.loading) return captureLoading(context, *options.loading, options.out);
   if (options.caption) return captureCaption(context, *options.caption, options.out);
   ProgressLines progress;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/ShowOptions.h"
+
 namespace capture {
 
 const char* const kUsage =
@@ -28,7 +30,9 @@ const char* const kUsage =
     "  --set NAME=V[,V..]  pin a parameter (its name in data/timeline.txt) to\n"
     "                      these component values after every timeline evaluation\n"
     "                      (repeatable)\n"
-    "  --buffer screen     the 1280 x 720 picture the show presents, as 8-bit PNG\n"
+    "  --size WxH          render at W x H pixels (default 1280x720), as the\n"
+    "                      show's --size does; for every output\n"
+    "  --buffer screen     the picture the show presents, as 8-bit PNG\n"
     "                      (default)\n"
     "  --buffer world      the world image the march graph draws: colour as\n"
     "                      NAME.pfm and distance (alpha) as NAME-alpha.pfm, float\n"
@@ -147,7 +151,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
     const bool takesValue = arg == "--beat" || arg == "--beats" || arg == "--out" || arg == "--set" ||
                             arg == "--buffer" || arg == "--video" || arg == "--fps" || arg == "--from" ||
                             arg == "--to" || arg == "--sheet" || arg == "--loading" ||
-                            arg == "--caption";
+                            arg == "--caption" || arg == "--size";
     if (!takesValue) {
       error = "unknown argument '" + std::string(arg) + "' (see --help)";
       return std::nullopt;
@@ -193,6 +197,13 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
         return std::nullopt;
       }
       (arg == "--loading" ? options.loading : options.caption) = index;
+    } else if (arg == "--size") {
+      const std::optional<platform::PictureSize> size = app::parseRenderSize(value);
+      if (!size) {
+        error = app::renderSizeError(value);
+        return std::nullopt;
+      }
+      options.size = *size;
     } else if (arg == "--set") {
       Override override;
       if (!parseOverride(value, override, error)) return std::nullopt;
@@ -217,6 +228,12 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
     }
     if (options.buffer == Options::Buffer::World) {
       error = "--video records the screen, not --buffer world";
+      return std::nullopt;
+    }
+    // H.264 in 4:2:0 halves both directions for colour.
+    if (options.size.width % 2 != 0 || options.size.height % 2 != 0) {
+      error = "--video needs an even width and height, not --size " + std::to_string(options.size.width) + "x" +
+              std::to_string(options.size.height);
       return std::nullopt;
     }
     return options;

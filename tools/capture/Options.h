@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Window.h"
+
 namespace capture {
 
 struct Override {
@@ -34,6 +36,8 @@ struct Options {
   float to = 100.0f;
   // A grid of small labelled frames, one per beat.
   std::string sheet;
+  // The size every frame renders at; the sheet's cells stay 320 x 180.
+  platform::PictureSize size{};
 };
 
 // Parses the arguments after the program name. On a fault returns nothing and

@@ -53,15 +53,18 @@ void ContactSheet::place(int index, const std::vector<uint8_t>& rgba, int width,
   const int left = kGap + (index % columns_) * (thumbWidth_ + kGap);
   const int top = kGap + (index / columns_) * (thumbHeight_ + kGap);
   for (int y = 0; y < thumbHeight_; ++y) {
-    // Source rows run bottom to top.
-    const int y0 = height - 1 - (y + 1) * height / thumbHeight_ + 1;
-    const int y1 = height - 1 - y * height / thumbHeight_;
+    // Source rows run bottom to top; a frame smaller than the cell gives
+    // each row of the cell at least one row of its own, as with columns.
+    const int r0 = y * height / thumbHeight_;
+    const int r1 = std::max(r0 + 1, (y + 1) * height / thumbHeight_);
+    const int y0 = height - r1;
+    const int y1 = height - 1 - r0;
     for (int x = 0; x < thumbWidth_; ++x) {
       const int x0 = x * width / thumbWidth_;
       const int x1 = std::max(x0 + 1, (x + 1) * width / thumbWidth_);
       unsigned sum[3] = {0, 0, 0};
       unsigned n = 0;
-      for (int sy = std::max(0, y0); sy <= y1; ++sy) {
+      for (int sy = y0; sy <= y1; ++sy) {
         for (int sx = x0; sx < x1; ++sx) {
           const uint8_t* p = rgba.data() + (static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)) * 4;
           for (int c = 0; c < 3; ++c) sum[c] += p[c];

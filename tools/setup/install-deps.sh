@@ -11,7 +11,7 @@ packages="
   libgtest-dev libgmock-dev libbenchmark-dev
   clang
   xvfb xauth xdotool mesa-utils python3 openbox imagemagick ffmpeg
-  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils
 "
 
 if [ "$(id -u)" -eq 0 ]; then
