@@ -1,0 +1,53 @@
+// What a soak run of the show's frame loop measures at the end of every pass
+// over the show, and whether the run holds steady: after the first pass the
+// resident memory stays within a small margin, the live GL objects stay the
+// same and the main thread's CPU time per frame does not creep up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace soak {
+
+struct GlObjectCounts {
+  int64_t textures = 0;
+  int64_t framebuffers = 0;
+  int64_t buffers = 0;
+  int64_t programs = 0;
+  bool operator==(const GlObjectCounts&) const = default;
+};
+
+struct PassSample {
+  int64_t frames = 0;
+  int64_t residentBytes = 0;
+  GlObjectCounts objects;
+  // The main thread's CPU time per frame, averaged over the pass.
+  double cpuMsPerFrame = 0.0;
+};
+
+struct SoakLimits {
+  int64_t residentGrowthBytes = 2 << 20;
+  // The fitted rise of the CPU time per frame from the second pass to the
+  // last, as a fraction of the median pass.
+  double cpuRiseFraction = 0.10;
+};
+
+// Passes whose samples a verdict needs: the first sets the baseline, and a
+// trend takes at least two more.
+inline constexpr int kMinimumPasses = 3;
+
+// The median of the slopes between every pair of points (Theil-Sen): one
+// pass disturbed by other load on the machine moves it little, where a
+// least-squares fit would follow it.
+double robustSlope(const std::vector<double>& values);
+
+// One line per goal missed; empty when the run held steady. Fewer than
+// kMinimumPasses samples is itself a miss: such a run shows nothing.
+std::vector<std::string> missedGoals(const std::vector<PassSample>& passes, const SoakLimits& limits = {});
+
+// "pass 3  frames 2156  resident 212.41 MiB  textures 97 framebuffers 41
+// buffers 3 programs 52  cpu 1.234 ms/frame"
+std::string describePass(int index, const PassSample& sample);
+
+}  // namespace soak
