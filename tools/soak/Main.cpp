@@ -1,10 +1,10 @@
 // show-soak: runs the show's frame loop over the whole show again and again
 // (beat 0 to the end marker, then from the start) for a given time, in a
 // hidden window, and samples at the end of every pass the resident memory,
-// the live GL objects and the main thread's CPU time per frame. Exits 1 when
-// the run did not hold steady (tools/soak/SoakGoal.h), 2 on bad arguments.
-// Under GALLIUM_NOOP=1 every GL call runs and nothing is drawn, so thousands
-// of frames go through every pass in minutes.
+// the C++ heap, the live GL objects and the main thread's CPU time per frame.
+// Exits 1 when the run did not hold steady (tools/soak/SoakGoal.h), 2 on bad
+// arguments. Under GALLIUM_NOOP=1 every GL call runs and nothing is drawn, so
+// thousands of frames go through every pass in minutes.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/DemoContext.h"
 #include "app/Startup.h"
@@ -23,12 +24,18 @@
 #include "platform/Window.h"
 #include "timeline/Evaluation.h"
 #include "tools/soak/GlObjects.h"
+#include "tools/soak/HeapCount.h"
 #include "tools/soak/SoakGoal.h"
 
 namespace {
 
 // The show's frames come at the display's rate; 60 per second of music.
 constexpr double kFramesPerSecond = 60.0;
+// Frames are paced at four times the show's rate: some thousands of frames a
+// minute, and a bounded growth of the no-op driver's own leak (some kilobytes
+// a frame; tools/soak/HeapCount.h), which unpaced (about 8000 frames a second)
+// would take more than 20 GB in ten minutes.
+constexpr double kPacedFramesPerSecond = 4.0 * kFramesPerSecond;
 
 constexpr const char* kUsage =
     "usage: show-soak --minutes M\n"
@@ -77,11 +84,15 @@ enum class PassEnd { Done, Interrupted };
 // the end marker.
 PassEnd runPass(app::DemoContext& context, soak::PassSample& sample) {
   timeline::Timeline& show = context.timeline;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point began = Clock::now();
   double cpu = 0.0;
   int64_t frame = 0;
   for (;; ++frame) {
     const float beat = frameBeat(frame);
     if (timeline::pastEndMarker(show, beat)) break;
+    std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                              static_cast<double>(frame) / kPacedFramesPerSecond)));
     if (!drainEvents()) return PassEnd::Interrupted;
     const double started = threadCpuMs();
     show.showTime = beat;
@@ -95,8 +106,19 @@ PassEnd runPass(app::DemoContext& context, soak::PassSample& sample) {
   sample.frames = frame;
   sample.cpuMsPerFrame = frame == 0 ? 0.0 : cpu / static_cast<double>(frame);
   sample.residentBytes = residentBytes();
+  sample.heapBytes = soak::liveHeapBytes();
   sample.objects = soak::countGlObjects();
   return PassEnd::Done;
+}
+
+// Mesa's reading of GALLIUM_NOOP: set and not one of its words for false.
+bool noopDriver() {
+  const char* value = std::getenv("GALLIUM_NOOP");
+  if (value == nullptr) return false;
+  for (const char* no : {"", "0", "n", "no", "f", "false", "N", "NO", "F", "FALSE"}) {
+    if (std::string_view(value) == no) return false;
+  }
+  return true;
 }
 
 int usageError(const std::string& message) {
@@ -134,10 +156,18 @@ int main(int argc, char** argv) {
   const auto startupBegan = std::chrono::steady_clock::now();
   QuietStartup progress;
   app::buildLoadedShow(context, progress);
-  std::printf("show-soak: start-up took %.1f s; %.1f minutes of passes\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - startupBegan).count(), minutes);
+  std::printf("show-soak: start-up took %.1f s; %.1f minutes of passes at %.0f frames a second\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - startupBegan).count(), minutes,
+              kPacedFramesPerSecond);
   std::fflush(stdout);
 
+  soak::SoakLimits limits;
+  if (noopDriver()) {
+    // The no-op driver never releases the sampler views and fences it is
+    // handed: the resident size grows by some kilobytes a frame in any program.
+    limits.judgeResident = false;
+    std::printf("show-soak: GALLIUM_NOOP: the resident size is shown, the heap is judged\n");
+  }
   const auto began = std::chrono::steady_clock::now();
   const auto wanted = std::chrono::duration<double>(minutes * 60.0);
   std::vector<soak::PassSample> passes;
@@ -156,7 +186,7 @@ int main(int argc, char** argv) {
   }
 
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  const std::vector<std::string> missed = soak::missedGoals(passes);
+  const std::vector<std::string> missed = soak::missedGoals(passes, limits);
   for (const std::string& line : missed) std::printf("show-soak: goal missed: %s\n", line.c_str());
   std::printf("show-soak: %s over %zu passes, %lld frames, %.1f minutes\n",
               missed.empty() ? "steady" : "NOT steady", passes.size(), static_cast<long long>(frames),
