@@ -37,11 +37,14 @@ constexpr double kFramesPerSecond = 60.0;
 // would take more than 20 GB in ten minutes.
 constexpr double kPacedFramesPerSecond = 4.0 * kFramesPerSecond;
 
-constexpr const char* kUsage =
-    "usage: show-soak --minutes M\n"
-    "Runs the show's frame loop over the whole show repeatedly for at least M minutes\n"
-    "(and at least 3 passes), printing one line per pass; exits 1 when memory grew,\n"
-    "GL objects changed or the CPU time per frame rose after the first pass.\n";
+void printUsage(FILE* to) {
+  std::fprintf(to,
+               "usage: show-soak --minutes M\n"
+               "Runs the show's frame loop over the whole show repeatedly for at least M minutes\n"
+               "(and at least %d passes), printing one line per pass; exits 1 when memory grew,\n"
+               "GL objects changed or the CPU time per frame rose after the first pass.\n",
+               soak::kMinimumPasses);
+}
 
 class QuietStartup : public app::StartupProgress {
  public:
@@ -122,7 +125,8 @@ bool noopDriver() {
 }
 
 int usageError(const std::string& message) {
-  std::fprintf(stderr, "show-soak: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "show-soak: %s\n", message.c_str());
+  printUsage(stderr);
   return 2;
 }
 
@@ -133,7 +137,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
-      std::fputs(kUsage, stdout);
+      printUsage(stdout);
       return 0;
     }
     if (arg == "--minutes" && i + 1 < argc) {
