@@ -2,9 +2,10 @@
 # Soak: the show's frame loop over the whole show again and again for
 # MINUTES (default 10) under GALLIUM_NOOP=1, which runs every GL call and
 # draws nothing, so the CPU side of every pass runs thousands of times. One
-# line per pass (resident memory, live GL objects, CPU time per frame); fails
-# when, after the first pass, memory grew by more than 2 MiB, the GL objects
-# changed or the CPU time per frame rose (build/show-soak).
+# line per pass (resident memory, C++ heap, live GL objects, CPU time per
+# frame); fails when, after the first pass, the heap grew by more than 2 MiB
+# (the no-op driver leaks on its own, so the resident size is only shown), the
+# GL objects changed or the CPU time per frame rose (build/show-soak).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes="${1:-10}"

@@ -96,9 +96,10 @@ std::vector<std::string> missedGoals(const std::vector<PassSample>& passes, cons
 
 std::string describePass(int index, const PassSample& sample) {
   char text[320];
-  std::snprintf(text, sizeof text, "pass %d  frames %lld  resident %.2f MiB  heap %.2f MiB  %s  cpu %.3f ms/frame",
+  std::snprintf(text, sizeof text, "pass %d  frames %lld  resident %.2f MiB  heap %.1f KiB  %s  cpu %.3f ms/frame",
                 index, static_cast<long long>(sample.frames), mebibytes(sample.residentBytes),
-                mebibytes(sample.heapBytes), countsText(sample.objects).c_str(), sample.cpuMsPerFrame);
+                static_cast<double>(sample.heapBytes) / 1024.0, countsText(sample.objects).c_str(),
+                sample.cpuMsPerFrame);
   return text;
 }
 

@@ -60,7 +60,7 @@ inline constexpr double kTrendScoreLimit = 2.33;
 // kMinimumPasses samples is itself a miss: such a run shows nothing.
 std::vector<std::string> missedGoals(const std::vector<PassSample>& passes, const SoakLimits& limits = {});
 
-// "pass 3  frames 2156  resident 212.41 MiB  heap 20.02 MiB  textures 97
+// "pass 3  frames 2156  resident 212.41 MiB  heap 801.5 KiB  textures 97
 // framebuffers 41 buffers 3 programs 52  cpu 1.234 ms/frame"
 std::string describePass(int index, const PassSample& sample);
 
