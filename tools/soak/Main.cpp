@@ -174,7 +174,13 @@ int main(int argc, char** argv) {
   }
   const auto began = std::chrono::steady_clock::now();
   const auto wanted = std::chrono::duration<double>(minutes * 60.0);
+  // Room for every pass the paced frames can make, so that the samples kept
+  // here never grow the heap they measure.
+  int64_t framesPerPass = 1;
+  while (!timeline::pastEndMarker(context.timeline, frameBeat(framesPerPass))) ++framesPerPass;
   std::vector<soak::PassSample> passes;
+  passes.reserve(static_cast<size_t>(minutes * 60.0 * kPacedFramesPerSecond / static_cast<double>(framesPerPass)) +
+                 soak::kMinimumPasses + 1);
   int64_t frames = 0;
   while (passes.size() < static_cast<size_t>(soak::kMinimumPasses) ||
          std::chrono::steady_clock::now() - began < wanted) {
