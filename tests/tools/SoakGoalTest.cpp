@@ -55,14 +55,16 @@ TEST(SoakGoal, JudgesMemoryObjectsAndCpuFromTheSecondPassOn) {
   lostTexture.passes[2].objects.textures += 1;
   cases.push_back(lostTexture);
 
-  cases.push_back({"cpu creeping up", run({4.0, 2.0, 2.1, 2.15, 2.2, 2.3, 2.35, 2.4}), "cpu time per frame rises"});
+  cases.push_back({"cpu creeping up", run({4.0, 2.0, 2.3, 2.6, 2.9, 3.2, 3.5, 3.8}), "cpu time per frame rises"});
   cases.push_back({"cpu falling", run({4.0, 2.4, 2.3, 2.2, 2.1, 2.0, 1.9, 1.8}), nullptr});
-  cases.push_back({"a steady rise within the margin", run({4.0, 2.0, 2.01, 2.02, 2.03, 2.04, 2.05, 2.06}), nullptr});
+  cases.push_back({"a steady rise within the margin", run({4.0, 2.0, 2.1, 2.2, 2.3, 2.4, 2.5, 2.6}), nullptr});
   // Other load on the machine: a pass or two much slower, then back; or a
   // rise that noise makes no more likely than a fall.
   cases.push_back({"one disturbed pass", run({4.0, 2.0, 2.0, 5.0, 2.0, 2.0, 2.0, 2.0}), nullptr});
   cases.push_back({"disturbed last passes", run({4.0, 2.0, 2.0, 2.0, 2.0, 2.0, 3.0, 3.0}), nullptr});
   cases.push_back({"noisy", run({4.0, 2.0, 2.6, 2.1, 2.5, 2.0, 2.7, 2.2, 2.4}), nullptr});
+  // A busier stretch of the machine late in the run, not yet over at its end.
+  cases.push_back({"busier machine", run({4.0, 2.2, 2.1, 2.2, 2.3, 2.2, 2.9, 3.1, 3.0, 2.9}), nullptr});
 
   for (const Case& c : cases) {
     const std::vector<std::string> missed = soak::missedGoals(c.passes, c.limits);

@@ -36,6 +36,7 @@ constexpr double kFramesPerSecond = 60.0;
 // a frame; tools/soak/HeapCount.h), which unpaced (about 8000 frames a second)
 // would take more than 20 GB in ten minutes.
 constexpr double kPacedFramesPerSecond = 4.0 * kFramesPerSecond;
+constexpr double kMostMinutes = 24.0 * 60.0;
 
 void printUsage(FILE* to) {
   std::fprintf(to,
@@ -143,7 +144,9 @@ int main(int argc, char** argv) {
     if (arg == "--minutes" && i + 1 < argc) {
       char* end = nullptr;
       minutes = std::strtod(argv[++i], &end);
-      if (end == argv[i] || *end != '\0' || !(minutes >= 0.0)) return usageError("--minutes: not a number of minutes");
+      if (end == argv[i] || *end != '\0' || !(minutes >= 0.0 && minutes <= kMostMinutes)) {
+        return usageError("--minutes: not a number of minutes from 0 to a day");
+      }
       continue;
     }
     return usageError("unknown argument " + std::string(arg));
@@ -167,8 +170,8 @@ int main(int argc, char** argv) {
 
   soak::SoakLimits limits;
   if (noopDriver()) {
-    // The no-op driver never releases the sampler views and fences it is
-    // handed: the resident size grows by some kilobytes a frame in any program.
+    // The no-op driver never releases the sampler views it is handed, among
+    // other things: the resident size grows by some kilobytes a frame.
     limits.judgeResident = false;
     std::printf("show-soak: GALLIUM_NOOP: the resident size is shown, the heap is judged\n");
   }

@@ -36,9 +36,11 @@ struct SoakLimits {
   bool judgeResident = true;
   // The fitted rise of the CPU time per frame from the second pass to the
   // last, as a fraction of the median pass; a miss only where the rise is
-  // also consistent (risingTrendScore), since other load on a shared machine
-  // moves single passes by more than this.
-  double cpuRiseFraction = 0.10;
+  // also consistent (risingTrendScore). Other load on a shared 2-core machine
+  // moves whole stretches of passes: in one ten-minute run from 0.21 to 0.39
+  // ms and back. Work that grows with the frames does not come back, and by
+  // ten minutes is far past half again.
+  double cpuRiseFraction = 0.50;
 };
 
 // Passes whose samples a verdict needs: the first sets the baseline, and the
