@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "gpu/RenderTarget.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/Process.h"
@@ -29,13 +33,71 @@ void drawCaptionRect() { glRecti(-1, -1, 1, 1); }
 // Squared pixel distances from each pixel to the nearest pixel of the other
 // class, plus one, square-rooted: feature pixels carry 1 rather than 0.
 void distanceField(std::span<const float> coverage, bool insideIsFeature, int width, int height,
-                   std::vector<float>& field) {
+                   std::span<float> field) {
   for (size_t p = 0; p < coverage.size(); ++p) {
     const bool inside = coverage[p] >= 0.5f;
     field[p] = inside == insideIsFeature ? 1.0f : kFar;
   }
   distanceTransform2D(field, width, height);
   for (float& value : field) value = std::sqrt(value);
+}
+
+// Floats in pages of their own, mapped for this buffer alone, so that freeing
+// the buffer, or releasing a range of it, hands the pages back at once: the
+// allocator would keep a freed block of this size for reuse.
+class PageBuffer {
+ public:
+  explicit PageBuffer(size_t count) : count_(count), bytes_(count * sizeof(float)) {
+    void* pages = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) {
+      platform::fatalError("the caption build cannot map " + std::to_string(bytes_) + " bytes");
+    }
+    data_ = static_cast<float*>(pages);
+  }
+  ~PageBuffer() { munmap(data_, bytes_); }
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+
+  std::span<float> span() const { return {data_, count_}; }
+  // Gives back the whole pages inside floats [first, first + count); they
+  // read as zero if touched again.
+  void release(size_t first, size_t count) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data_ + first);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(data_ + first + count);
+    const uintptr_t alignedBegin = (begin + page - 1) / page * page;
+    const uintptr_t alignedEnd = end / page * page;
+    if (alignedEnd > alignedBegin) {
+      madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_DONTNEED);
+    }
+  }
+
+ private:
+  float* data_ = nullptr;
+  size_t count_;
+  size_t bytes_;
+};
+
+// The signed distance alpha of `coverage` into `alpha`, with `field` as the
+// working image (see signedDistanceAlpha).
+void signedDistanceAlphaInto(std::span<const float> coverage, int width, int height, std::span<float> field,
+                             std::span<float> alpha) {
+  distanceField(coverage, true, width, height, field);
+  float largest = 0.0f;
+  for (const float value : field) {
+    if (!std::isnan(value)) largest = std::max(largest, value);
+  }
+  const float scale = 1.0f / largest;
+  for (size_t p = 0; p < field.size(); ++p) {
+    const float value = scale * field[p];
+    alpha[p] = std::isnan(value) ? 0.0f : value;
+  }
+  distanceField(coverage, false, width, height, field);
+  for (size_t p = 0; p < field.size(); ++p) {
+    if (coverage[p] < 0.5f) continue;
+    const float value = scale * field[p];
+    alpha[p] = -(std::isnan(value) ? 0.0f : value);
+  }
 }
 
 void drawLines(const OutlineFont& font, const CaptionRecord& caption) {
@@ -132,10 +194,28 @@ class ChannelTarget {
   GLint savedViewport_[4] = {};
 };
 
+// Mesa keeps a deleted texture alive while the context's bound sampler views
+// or framebuffer still name it, until the next draw validates them: one draw
+// into a 1 x 1 target with nothing bound lets the caption stages' images go
+// before the next stage allocates; malloc_trim then hands their pages back.
+void releaseDeleted() {
+  ChannelTarget sink(1, GL_R8, GL_CLAMP_TO_EDGE);
+  sink.begin();
+  gl::UseProgram(0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  drawCaptionRect();
+  sink.end();
+  glFinish();
+  malloc_trim(0);
+}
+
 // A texture holding (coverage, 0, 0, distance) in single precision as two
 // channels: the swizzle supplies the zeros and moves the distance to alpha,
-// so sampling it gives what an RGBA32F image of the four would.
-GLuint uploadField(std::span<const float> coverage, std::span<const float> alpha, int size) {
+// so sampling it gives what an RGBA32F image of the four would. Each band of
+// the two buffers is given back once it is in the texture, so the images
+// never exist twice over.
+GLuint uploadField(PageBuffer& coverage, PageBuffer& alpha, int size) {
   const GLuint texture = ChannelTarget::allocateTexture(size, GL_RG32F, GL_REPEAT);
   const GLint swizzle[4] = {GL_RED, GL_ZERO, GL_ZERO, GL_GREEN};
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
@@ -144,11 +224,14 @@ GLuint uploadField(std::span<const float> coverage, std::span<const float> alpha
   for (int y0 = 0; y0 < size; y0 += kUploadBand) {
     const int rows = std::min(kUploadBand, size - y0);
     const size_t first = static_cast<size_t>(y0) * static_cast<size_t>(size);
-    for (size_t p = 0; p < static_cast<size_t>(rows) * static_cast<size_t>(size); ++p) {
-      band[2 * p] = coverage[first + p];
-      band[2 * p + 1] = alpha[first + p];
+    const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(size);
+    for (size_t p = 0; p < count; ++p) {
+      band[2 * p] = coverage.span()[first + p];
+      band[2 * p + 1] = alpha.span()[first + p];
     }
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, size, rows, GL_RG, GL_FLOAT, band.data());
+    coverage.release(first, count);
+    alpha.release(first, count);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   return texture;
@@ -163,10 +246,11 @@ struct FieldState {
   bool single = false;
 };
 
-// One caption into layer `k` of the bound-later `array`, through targets
-// made and freed here so that only one stage's images exist at a time.
-void renderCaption(const gpu::ProgramLibrary& programs, const OutlineFont& font, const CaptionRecord& caption,
-                   const CaptionSizes& sizes, FieldState& state, GLuint array, int k) {
+// One caption into a new half-float layer-sized target, through targets made
+// and freed here so that only one stage's images exist at a time.
+std::unique_ptr<gpu::RenderTarget> renderCaption(const gpu::ProgramLibrary& programs, const OutlineFont& font,
+                                                 const CaptionRecord& caption, const CaptionSizes& sizes,
+                                                 FieldState& state) {
   auto box = std::make_unique<ChannelTarget>(sizes.field, state.single ? GL_R32F : GL_R16F,
                                              state.single ? GL_REPEAT : GL_MIRRORED_REPEAT);
   {
@@ -197,20 +281,26 @@ void renderCaption(const gpu::ProgramLibrary& programs, const OutlineFont& font,
   GLuint uploaded = 0;
   if (caption.distanceField) {
     const int size = sizes.field;
-    std::vector<float> coverage(static_cast<size_t>(size) * static_cast<size_t>(size));
+    const size_t pixels = static_cast<size_t>(size) * static_cast<size_t>(size);
+    PageBuffer coverage(pixels);
     box->begin();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, size, size, GL_RED, GL_FLOAT, coverage.data());
+    glReadPixels(0, 0, size, size, GL_RED, GL_FLOAT, coverage.span().data());
     box->end();
     box.reset();
-    const std::vector<float> alpha = signedDistanceAlpha(coverage, size, size);
+    releaseDeleted();
+    PageBuffer alpha(pixels);
+    {
+      const PageBuffer work(pixels);
+      signedDistanceAlphaInto(coverage.span(), size, size, work.span(), alpha.span());
+    }
     uploaded = uploadField(coverage, alpha, size);
     field = uploaded;
     state.single = true;
   }
 
-  gpu::RenderTarget layer(sizes.layer, sizes.layer, 1, true);
-  layer.beginTarget();
+  auto layer = std::make_unique<gpu::RenderTarget>(sizes.layer, sizes.layer, 1, true);
+  layer->beginTarget();
   programs.useProgram(kCaptionResampleProgram);
   gl::ActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, field);
@@ -218,21 +308,27 @@ void renderCaption(const gpu::ProgramLibrary& programs, const OutlineFont& font,
   drawCaptionRect();
   gl::UseProgram(0);
   glBindTexture(GL_TEXTURE_2D, 0);
+  layer->endTarget();
+  glFinish();
   box.reset();
   if (uploaded != 0) glDeleteTextures(1, &uploaded);
+  releaseDeleted();
+  return layer;
+}
 
-  // Into the array a band of rows at a time: no layer-sized copy in memory.
-  const int size = sizes.layer;
+// Copies a layer target into layer k of the bound array a band of rows at a
+// time (half floats widen to single precision exactly).
+void copyIntoArray(gpu::RenderTarget& layer, int k) {
+  const int size = layer.width();
   std::vector<float> band(static_cast<size_t>(size) * kUploadBand * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, array);
+  layer.beginTarget();
   for (int y0 = 0; y0 < size; y0 += kUploadBand) {
     const int rows = std::min(kUploadBand, size - y0);
     glReadPixels(0, y0, size, rows, GL_RGBA, GL_FLOAT, band.data());
     gl::TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, y0, k, size, rows, 1, GL_RGBA, GL_FLOAT, band.data());
   }
-  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
   layer.endTarget();
 }
 
@@ -241,22 +337,7 @@ void renderCaption(const gpu::ProgramLibrary& programs, const OutlineFont& font,
 std::vector<float> signedDistanceAlpha(std::span<const float> coverage, int width, int height) {
   std::vector<float> field(coverage.size());
   std::vector<float> alpha(coverage.size());
-  distanceField(coverage, true, width, height, field);
-  float largest = 0.0f;
-  for (const float value : field) {
-    if (!std::isnan(value)) largest = std::max(largest, value);
-  }
-  const float scale = 1.0f / largest;
-  for (size_t p = 0; p < field.size(); ++p) {
-    const float value = scale * field[p];
-    alpha[p] = std::isnan(value) ? 0.0f : value;
-  }
-  distanceField(coverage, false, width, height, field);
-  for (size_t p = 0; p < field.size(); ++p) {
-    if (coverage[p] < 0.5f) continue;
-    const float value = scale * field[p];
-    alpha[p] = -(std::isnan(value) ? 0.0f : value);
-  }
+  signedDistanceAlphaInto(coverage, width, height, field, alpha);
   return alpha;
 }
 
@@ -274,8 +355,16 @@ GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFo
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
 
-  // The old array goes first and the new one fills layer by layer, so that
-  // neither a second array nor a staging copy of every layer ever exists.
+  // Each caption's layer waits as a half-float target (half the size of its
+  // float layer) and the array is made once they are all drawn: during the
+  // drawing neither the array nor a float copy of any layer exists.
+  FieldState state;
+  std::vector<std::unique_ptr<gpu::RenderTarget>> layers;
+  for (const CaptionRecord& caption : captions) {
+    layers.push_back(renderCaption(programs, font, caption, sizes, state));
+    if (progress) progress();
+  }
+
   if (previous != 0) glDeleteTextures(1, &previous);
   GLuint array = 0;
   glGenTextures(1, &array);
@@ -293,17 +382,15 @@ GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFo
                          std::to_string(sizes.layer) + " x " + std::to_string(sizes.layer) +
                          " cannot be allocated (format GL_RGBA32F, GL error " + code + ")");
   }
+  for (size_t k = 0; k < layers.size(); ++k) {
+    copyIntoArray(*layers[k], static_cast<int>(k));
+    layers[k].reset();
+  }
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-
-  FieldState state;
-  for (size_t k = 0; k < captions.size(); ++k) {
-    renderCaption(programs, font, captions[k], sizes, state, array, static_cast<int>(k));
-    if (progress) progress();
-  }
   glEnable(GL_TEXTURE_2D);
 
   glMatrixMode(GL_PROJECTION);
