@@ -386,6 +386,8 @@ GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFo
     copyIntoArray(*layers[k], static_cast<int>(k));
     layers[k].reset();
   }
+  // The frame loop's level should not carry the build's freed targets.
+  releaseDeleted();
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
