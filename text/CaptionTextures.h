@@ -39,10 +39,12 @@ std::vector<float> signedDistanceAlpha(std::span<const float> coverage, int widt
 // Draws every caption into its layer, calling `progress` after each one, and
 // returns the new GL_TEXTURE_2D_ARRAY (GL_RGBA32F, sizes.layer square, one
 // layer per caption, linear filters, s clamped to the edge, t repeating), or
-// 0 for an empty list. `previous`, when not 0, is deleted first. An array
-// that cannot be allocated ends the process, naming its size. Needs the
-// copy and resample programs built in `programs`; leaves no program current,
-// the viewport as it found it, identity matrices and a white colour.
+// 0 for an empty list. `previous`, when not 0, is deleted before the new
+// array is allocated. Each stage's images are freed before the next stage's
+// are made, and the layers wait as half floats until the array is made. An
+// array that cannot be allocated ends the process, naming its size. Needs
+// the copy and resample programs built in `programs`; leaves no program
+// current, the viewport as it found it, identity matrices and a white colour.
 GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFont& font,
                             std::span<const CaptionRecord> captions, const std::function<void()>& progress = {},
                             const CaptionSizes& sizes = {}, GLuint previous = 0);

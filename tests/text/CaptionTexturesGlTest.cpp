@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "platform/GlEntryPoints.h"
 #include "tests/support/GlTest.h"
 #include "tests/text/CaptionLayerChecks.h"
+#include "text/CaptionRecords.h"
 #include "text/CaptionTextures.h"
+#include "text/OutlineFont.h"
 
 namespace {
 
@@ -74,6 +78,90 @@ TEST_F(CaptionProgramTest, ResamplePreservesAConstantImage) {
   }
 }
 
+// The caption build as it was made with four-channel targets throughout: an
+// 8-bit drawing, a half-float field that a distance-field caption replaces
+// with single-precision RGBA (wrapping by repeat) for every later caption,
+// and every layer read back whole. The lean build must give the same bytes.
+std::vector<std::vector<testsupport::Rgba>> referenceLayers(const gpu::ProgramLibrary& programs,
+                                                            const text::OutlineFont& font,
+                                                            std::span<const text::CaptionRecord> captions,
+                                                            const text::CaptionSizes& sizes) {
+  gpu::RenderTarget field(sizes.field, sizes.field, 1, true);
+  gpu::RenderTarget drawing(sizes.drawing, sizes.drawing, 1, false);
+  gpu::RenderTarget layer(sizes.layer, sizes.layer, 1, true);
+  std::vector<std::vector<testsupport::Rgba>> layers;
+  for (const text::CaptionRecord& caption : captions) {
+    drawing.beginTarget();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gl::UseProgram(0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int i = 0; i < text::kCaptionLines; ++i) {
+      const char* line = caption.lines[static_cast<size_t>(i)];
+      if (line == nullptr || line[0] == '\0') continue;
+      glDisable(GL_LIGHTING);
+      glDisable(GL_TEXTURE_2D);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
+      glMatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      glOrtho(0.0, 1280.0, 1280.0, 0.0, 0.0, 1000.0);
+      glTranslatef(640.0f, 80.0f + 106.666664f * static_cast<float>(i), -100.0f);
+      glScalef(106.666664f, -106.666664f, 100.0f);
+      glColor3f(1.0f, 0.0f, 0.0f);
+      text::drawText(font, line, true);
+    }
+    glFlush();
+    drawing.endTarget();
+
+    field.beginTarget();
+    programs.useProgram(text::kCaptionCopyProgram);
+    gl::ActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, drawing.colourTexture(0));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glRecti(-1, -1, 1, 1);
+    if (caption.distanceField) {
+      const int size = sizes.field;
+      std::vector<float> coverage(static_cast<size_t>(size) * static_cast<size_t>(size));
+      glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      glReadPixels(0, 0, size, size, GL_RED, GL_FLOAT, coverage.data());
+      field.endTarget();
+      const std::vector<float> alpha = text::signedDistanceAlpha(coverage, size, size);
+      std::vector<float> image(coverage.size() * 4, 0.0f);
+      for (size_t p = 0; p < coverage.size(); ++p) {
+        image[4 * p] = coverage[p];
+        image[4 * p + 3] = alpha[p];
+      }
+      glBindTexture(GL_TEXTURE_2D, field.colourTexture(0));
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, size, size, 0, GL_RGBA, GL_FLOAT, image.data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    } else {
+      field.endTarget();
+    }
+
+    layer.beginTarget();
+    programs.useProgram(text::kCaptionResampleProgram);
+    glBindTexture(GL_TEXTURE_2D, field.colourTexture(0));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glRecti(-1, -1, 1, 1);
+    gl::UseProgram(0);
+    std::vector<testsupport::Rgba> pixels(static_cast<size_t>(sizes.layer) * static_cast<size_t>(sizes.layer));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, sizes.layer, sizes.layer, GL_RGBA, GL_FLOAT, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    layer.endTarget();
+    layers.push_back(std::move(pixels));
+  }
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  return layers;
+}
+
 class CaptionBuildTest : public GlTest {
  protected:
   static void SetUpTestSuite() {
@@ -123,6 +211,30 @@ TEST_F(CaptionBuildTest, LayersFollowTheirCaptionsOnASmallFixture) {
   for (int k = 0; k < 3; ++k) {
     const auto pixels = texttest::readLayer(array, k, sizes.layer);
     texttest::checkCaptionLayer(pixels, sizes.layer, captions[static_cast<size_t>(k)], k);
+  }
+  glDeleteTextures(1, &array);
+}
+
+TEST_F(CaptionBuildTest, LayersAreTheBytesOfTheFourChannelBuild) {
+  // Captions without a distance field before and after one with it, and a
+  // distance field after another: each state the field passes through.
+  const auto show = text::showCaptionRecords();
+  ASSERT_FALSE(show[2].distanceField);
+  ASSERT_TRUE(show[0].distanceField);
+  const std::vector<text::CaptionRecord> captions = {show[2], show[0], show[2], show[1]};
+  const text::CaptionSizes sizes{640, 320, 160};
+  const GLuint array = text::buildCaptionTextures(*programs_, *font_, captions, {}, sizes);
+  ASSERT_NE(array, 0u);
+  const auto expected = referenceLayers(*programs_, *font_, captions, sizes);
+  for (int k = 0; k < static_cast<int>(captions.size()); ++k) {
+    const auto pixels = texttest::readLayer(array, k, sizes.layer);
+    const auto& want = expected[static_cast<size_t>(k)];
+    ASSERT_EQ(pixels.size(), want.size());
+    size_t differing = 0;
+    for (size_t p = 0; p < pixels.size(); ++p) {
+      if (std::memcmp(&pixels[p], &want[p], sizeof(testsupport::Rgba)) != 0) ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << "layer " << k;
   }
   glDeleteTextures(1, &array);
 }
