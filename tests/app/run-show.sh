@@ -32,7 +32,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-fail() { echo "FAIL: $*" >&2; echo "--- stderr:" >&2; cat "$work/stderr" >&2; exit 1; }
+# A failing case stops whatever it started in the background (the show, a
+# window manager), so that the run ends at once rather than at the timeout.
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- stderr:" >&2
+  cat "$work/stderr" >&2
+  kill -9 $(jobs -p) 2>/dev/null
+  exit 1
+}
 
 # Sends Escape until the show has ended (the window may still be mapping when
 # the first key goes out). During start-up the key is taken only at the next
