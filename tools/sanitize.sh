@@ -16,7 +16,8 @@ TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/audio/audio_tests --gtest_brief=1
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
       -DSHOW_BUILD_FUZZERS=ON -DSHOW_BUILD_BENCHMARKS=OFF
 cmake --build build-fuzz --target fuzz_music_load fuzz_timeline_record fuzz_record_source
-ctest --test-dir build-fuzz -L fuzz --output-on-failure
+# Two at a time: each fuzzer still has a whole core for its time budget.
+ctest --test-dir build-fuzz -L fuzz --output-on-failure -j2
 
 # AddressSanitizer (with its leak checker) and UndefinedBehaviorSanitizer over
 # the GPU paths: the GPU tests on llvmpipe, then the show's pictures, loading
@@ -36,8 +37,9 @@ cmake --build build-asan --target show show-capture show_soundtrack_music \
       app_gl_tests gpu_gl_tests scenes_gl_tests text_gl_tests capture_tool_tests soak_gl_tests
 screen=(-s "-screen 0 1280x720x24")
 # llvmpipe on the calling thread alone: its workers, still running at exit,
-# can crash the leak checker as it stops the threads to scan them.
-LP_NUM_THREADS=0 xvfb-run -a "${screen[@]}" ctest --test-dir build-asan -L gpu --output-on-failure --timeout 600
+# can crash the leak checker as it stops the threads to scan them. So each
+# test takes one core, and two run at a time.
+LP_NUM_THREADS=0 xvfb-run -a "${screen[@]}" ctest --test-dir build-asan -L gpu --output-on-failure --timeout 600 -j2
 
 pictures=$(mktemp -d)
 trap 'rm -rf "${pictures}"' EXIT
@@ -45,10 +47,13 @@ trap 'rm -rf "${pictures}"' EXIT
 # the tool's own progress lines are shown only then.
 GALLIUM_NOOP=1 xvfb-run -a "${screen[@]}" bash -c '
   set -euo pipefail
+  # The show plays its music in real time meanwhile, on the other core.
+  python3 tests/audio/show_end_to_end.py ends build-asan/show build-asan/music.ogg &
+  show=$!
   capture() { build-asan/show-capture "$@" 2> "$0/log" || { cat "$0/log" >&2; return 1; }; }
   capture --beats 0:100:10 --out "$0/beats"
   for k in 0 2 43; do capture --loading $k --out "$0/loading-$k.png"; done
   for k in 0 2; do capture --caption $k --out "$0/caption-$k.pfm"; done
   echo "show-capture: beats 0 to 100 step 10, loading pictures 0 2 43, caption layers 0 2: no report"
-  python3 tests/audio/show_end_to_end.py ends build-asan/show build-asan/music.ogg
+  wait "$show"
 ' "${pictures}"
