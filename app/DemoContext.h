@@ -39,4 +39,8 @@ struct DemoContext {
 // the parts they need as parameters; tests build fresh contexts of their own.
 DemoContext& demoContext();
 
+// One frame of the show at `showTime`: the timeline's times, the frame
+// itself, then the frame counter and the previous values for the next one.
+void stepFrame(DemoContext& context, float showTime);
+
 }  // namespace app

@@ -25,14 +25,10 @@ void runFrameLoop(DemoContext& context) {
     const platform::TakenEvent taken = platform::takeOneEvent();
     if (taken == platform::TakenEvent::Quit) return;
     if (taken == platform::TakenEvent::Handled) continue;
-    show.showTime = audio::showClock(audio::musicPosition());
-    show.timelineTime = show.showTime;
-    timeline::runFrame(show, context.parameters);
+    stepFrame(context, audio::showClock(audio::musicPosition()));
     // The end marker ends the show when it renders; a frame that stepped over
     // its whole span ends it here, as the marker would have.
     if (show.activeScene == nullptr && timeline::pastEndMarker(show, show.showTime)) platform::endProcess(0);
-    ++show.frameCounter;
-    context.parameters.storePrevious();
     platform::presentFrame();
   }
 }

@@ -30,6 +30,16 @@ constexpr GLenum kCaptionUnits[2] = {GL_TEXTURE7, GL_TEXTURE30};
 // The Gaussian passes that blur along y, by node.
 constexpr int kVerticalBlurNodes[3] = {8, 10, 12};
 
+// Calls `visit` with every program the march passes draw: each pass's
+// variant and the final pass's classifiers and class programs.
+template <typename Visit>
+void forEachMarchVariant(const SceneResources& resources, Visit visit) {
+  for (int variant : resources.marchVariants) visit(variant);
+  if (!resources.finalClasses) return;
+  for (int variant : resources.finalClasses->classifiers) visit(variant);
+  for (int variant : resources.finalClasses->programs) visit(variant);
+}
+
 void bindCaptionArray(GLenum unit, GLuint captions) {
   gl::ActiveTexture(unit);
   glBindTexture(GL_TEXTURE_2D_ARRAY, captions);
@@ -196,13 +206,7 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
     march.setNodeProgram(kMarchPassNodes[i], resources_.marchVariants[i]);
   }
   march.setNodePixelClasses(kMarchFinalNode, resources_.finalClasses);
-  std::vector<int> variants(resources_.marchVariants.begin(), resources_.marchVariants.end());
-  if (resources_.finalClasses) {
-    variants.insert(variants.end(), resources_.finalClasses->classifiers.begin(),
-                    resources_.finalClasses->classifiers.end());
-    variants.insert(variants.end(), resources_.finalClasses->programs.begin(), resources_.finalClasses->programs.end());
-  }
-  for (int variant : variants) {
+  forEachMarchVariant(resources_, [&](int variant) {
     programs.useProgram(variant);
     if (programs.hasUniform(variant, kMarchTimeLocation)) gl::Uniform1f(kMarchTimeLocation, localTime);
     if (programs.hasUniform(variant, gpu::kFrameCounterLocation)) {
@@ -211,7 +215,7 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
     if (probe != nullptr && programs.hasUniform(variant, kProbePositionLocation)) {
       gl::Uniform3fv(kProbePositionLocation, 1, probe->position.data());
     }
-  }
+  });
   const GLuint captions = resources_.passes.captions();
   bindCaptionArray(kCaptionUnits[0], captions);
   bindCaptionArray(kCaptionUnits[1], captions);

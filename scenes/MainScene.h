@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "gpu/PassNode.h"
 #include "gpu/RenderGraph.h"

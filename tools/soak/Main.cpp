@@ -99,11 +99,7 @@ PassEnd runPass(app::DemoContext& context, soak::PassSample& sample) {
                                               static_cast<double>(frame) / kPacedFramesPerSecond)));
     if (!drainEvents()) return PassEnd::Interrupted;
     const double started = threadCpuMs();
-    show.showTime = beat;
-    show.timelineTime = beat;
-    timeline::runFrame(show, context.parameters);
-    ++show.frameCounter;
-    context.parameters.storePrevious();
+    app::stepFrame(context, beat);
     platform::presentFrame();
     cpu += threadCpuMs() - started;
   }
