@@ -130,90 +130,129 @@ bool parseOverride(std::string_view text, Override& result, std::string& error) 
   return true;
 }
 
+// --from and --to: a beat, 0 or more.
+bool parseBeat(std::string_view arg, std::string_view value, float& beat, std::string& error) {
+  if (!parseFloat(value, beat) || beat < 0.0f) {
+    error = std::string(arg) + " takes a beat, 0 or more";
+    return false;
+  }
+  return true;
+}
+
+// --loading and --caption: a picture number, 0 or more.
+bool parsePicture(std::string_view arg, std::string_view value, std::optional<int>& picture, std::string& error) {
+  int index = 0;
+  if (!parseIndex(value, index)) {
+    error = std::string(arg) + ": '" + std::string(value) + "' is not a picture number";
+    return false;
+  }
+  picture = index;
+  return true;
+}
+
+const OptionRow kOptionRows[] = {
+    {"--help", false, [](Options& o, std::string_view, std::string_view, std::string&) { return o.help = true; }},
+    {"-h", false, [](Options& o, std::string_view, std::string_view, std::string&) { return o.help = true; }},
+    {"--graphs", false, [](Options& o, std::string_view, std::string_view, std::string&) { return o.graphs = true; }},
+    {"--profile", false,
+     [](Options& o, std::string_view, std::string_view, std::string&) { return o.profile = true; }},
+    {"--beat", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       float beat = 0.0f;
+       if (!parseFloat(value, beat)) {
+         error = "--beat: '" + std::string(value) + "' is not a number";
+         return false;
+       }
+       o.beats.push_back(beat);
+       return true;
+     }},
+    {"--beats", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       return parseBeatRange(value, o.beats, error);
+     }},
+    {"--out", true,
+     [](Options& o, std::string_view, std::string_view value, std::string&) {
+       o.out = std::string(value);
+       return true;
+     }},
+    {"--set", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       Override override;
+       if (!parseOverride(value, override, error)) return false;
+       o.overrides.push_back(std::move(override));
+       return true;
+     }},
+    {"--size", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       const std::optional<platform::PictureSize> size = app::parseRenderSize(value);
+       if (!size) {
+         error = app::renderSizeError(value);
+         return false;
+       }
+       o.size = *size;
+       return true;
+     }},
+    {"--buffer", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       if (value != "screen" && value != "world") {
+         error = "--buffer is screen or world, not '" + std::string(value) + "'";
+         return false;
+       }
+       o.buffer = value == "screen" ? Options::Buffer::Screen : Options::Buffer::World;
+       return true;
+     }},
+    {"--video", true,
+     [](Options& o, std::string_view, std::string_view value, std::string&) {
+       o.video = std::string(value);
+       return true;
+     }},
+    {"--fps", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       float fps = 0.0f;
+       if (!parseFloat(value, fps) || fps < 1.0f || fps > 240.0f || fps != std::floor(fps)) {
+         error = "--fps takes a whole number from 1 to 240";
+         return false;
+       }
+       o.fps = static_cast<int>(fps);
+       return true;
+     }},
+    {"--from", true, [](Options& o, std::string_view arg, std::string_view value,
+                        std::string& error) { return parseBeat(arg, value, o.from, error); }},
+    {"--to", true, [](Options& o, std::string_view arg, std::string_view value,
+                      std::string& error) { return parseBeat(arg, value, o.to, error); }},
+    {"--sheet", true,
+     [](Options& o, std::string_view, std::string_view value, std::string&) {
+       o.sheet = std::string(value);
+       return true;
+     }},
+    {"--loading", true, [](Options& o, std::string_view arg, std::string_view value,
+                           std::string& error) { return parsePicture(arg, value, o.loading, error); }},
+    {"--caption", true, [](Options& o, std::string_view arg, std::string_view value,
+                           std::string& error) { return parsePicture(arg, value, o.caption, error); }},
+};
+
 }  // namespace
+
+std::span<const OptionRow> optionTable() { return kOptionRows; }
 
 std::optional<Options> parseOptions(const std::vector<std::string_view>& args, std::string& error) {
   Options options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
+    const OptionRow* row = nullptr;
+    for (const OptionRow& known : kOptionRows) {
+      if (known.name == arg) row = &known;
     }
-    if (arg == "--graphs") {
-      options.graphs = true;
-      continue;
-    }
-    if (arg == "--profile") {
-      options.profile = true;
-      continue;
-    }
-    const bool takesValue = arg == "--beat" || arg == "--beats" || arg == "--out" || arg == "--set" ||
-                            arg == "--buffer" || arg == "--video" || arg == "--fps" || arg == "--from" ||
-                            arg == "--to" || arg == "--sheet" || arg == "--loading" ||
-                            arg == "--caption" || arg == "--size";
-    if (!takesValue) {
+    if (row == nullptr) {
       error = "unknown argument '" + std::string(arg) + "' (see --help)";
       return std::nullopt;
     }
-    if (i + 1 >= args.size()) {
+    if (row->takesValue && i + 1 >= args.size()) {
       error = std::string(arg) + " needs a value";
       return std::nullopt;
     }
-    const std::string_view value = args[++i];
-    if (arg == "--beat") {
-      float beat = 0.0f;
-      if (!parseFloat(value, beat)) {
-        error = "--beat: '" + std::string(value) + "' is not a number";
-        return std::nullopt;
-      }
-      options.beats.push_back(beat);
-    } else if (arg == "--beats") {
-      if (!parseBeatRange(value, options.beats, error)) return std::nullopt;
-    } else if (arg == "--out") {
-      options.out = std::string(value);
-    } else if (arg == "--video") {
-      options.video = std::string(value);
-    } else if (arg == "--sheet") {
-      options.sheet = std::string(value);
-    } else if (arg == "--fps") {
-      float fps = 0.0f;
-      if (!parseFloat(value, fps) || fps < 1.0f || fps > 240.0f || fps != std::floor(fps)) {
-        error = "--fps takes a whole number from 1 to 240";
-        return std::nullopt;
-      }
-      options.fps = static_cast<int>(fps);
-    } else if (arg == "--from" || arg == "--to") {
-      float beat = 0.0f;
-      if (!parseFloat(value, beat) || beat < 0.0f) {
-        error = std::string(arg) + " takes a beat, 0 or more";
-        return std::nullopt;
-      }
-      (arg == "--from" ? options.from : options.to) = beat;
-    } else if (arg == "--loading" || arg == "--caption") {
-      int index = 0;
-      if (!parseIndex(value, index)) {
-        error = std::string(arg) + ": '" + std::string(value) + "' is not a picture number";
-        return std::nullopt;
-      }
-      (arg == "--loading" ? options.loading : options.caption) = index;
-    } else if (arg == "--size") {
-      const std::optional<platform::PictureSize> size = app::parseRenderSize(value);
-      if (!size) {
-        error = app::renderSizeError(value);
-        return std::nullopt;
-      }
-      options.size = *size;
-    } else if (arg == "--set") {
-      Override override;
-      if (!parseOverride(value, override, error)) return std::nullopt;
-      options.overrides.push_back(std::move(override));
-    } else if (value == "screen" || value == "world") {
-      options.buffer = value == "screen" ? Options::Buffer::Screen : Options::Buffer::World;
-    } else {
-      error = "--buffer is screen or world, not '" + std::string(value) + "'";
-      return std::nullopt;
-    }
+    const std::string_view value = row->takesValue ? args[++i] : std::string_view();
+    if (!row->apply(options, arg, value, error)) return std::nullopt;
   }
   if (options.help || options.graphs) return options;
   const int outputs = !options.out.empty() + !options.video.empty() + !options.sheet.empty();
