@@ -23,7 +23,7 @@ void runFrameLoop(DemoContext& context) {
     const platform::TakenEvent taken = platform::takeOneEvent();
     if (taken == platform::TakenEvent::Quit) return;
     if (taken == platform::TakenEvent::Handled) continue;
-    // Also a frame that stepped over the end marker's whole span ends the show.
+    // The show ends at its end marker, also where a frame stepped over its span.
     if (stepFrame(context, audio::showClock(audio::musicPosition())) == FrameStep::ShowEnded) {
       platform::endProcess(0);
     }

@@ -401,6 +401,11 @@ platform::Result<GLuint> buildCaptionTextures(const gpu::ProgramLibrary& program
   }
   // The frame loop's level should not carry the build's freed targets.
   releaseDeleted();
+  if (std::optional<platform::Error> failure = gpu::takeFailure()) {
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glDeleteTextures(1, &array);
+    return *failure;
+  }
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
