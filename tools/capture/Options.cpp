@@ -131,31 +131,46 @@ bool parseOverride(std::string_view text, Override& result, std::string& error) 
 }
 
 // --from and --to: a beat, 0 or more.
-bool parseBeat(std::string_view arg, std::string_view value, float& beat, std::string& error) {
+template <float Options::*field>
+bool setBeat(Options& options, std::string_view arg, std::string_view value, std::string& error) {
+  float beat = 0.0f;
   if (!parseFloat(value, beat) || beat < 0.0f) {
     error = std::string(arg) + " takes a beat, 0 or more";
     return false;
   }
+  options.*field = beat;
   return true;
 }
 
 // --loading and --caption: a picture number, 0 or more.
-bool parsePicture(std::string_view arg, std::string_view value, std::optional<int>& picture, std::string& error) {
+template <std::optional<int> Options::*field>
+bool setPicture(Options& options, std::string_view arg, std::string_view value, std::string& error) {
   int index = 0;
   if (!parseIndex(value, index)) {
     error = std::string(arg) + ": '" + std::string(value) + "' is not a picture number";
     return false;
   }
-  picture = index;
+  options.*field = index;
+  return true;
+}
+
+template <bool Options::*flag>
+bool setFlag(Options& options, std::string_view, std::string_view, std::string&) {
+  options.*flag = true;
+  return true;
+}
+
+template <std::string Options::*path>
+bool setPath(Options& options, std::string_view, std::string_view value, std::string&) {
+  options.*path = std::string(value);
   return true;
 }
 
 const OptionRow kOptionRows[] = {
-    {"--help", false, [](Options& o, std::string_view, std::string_view, std::string&) { return o.help = true; }},
-    {"-h", false, [](Options& o, std::string_view, std::string_view, std::string&) { return o.help = true; }},
-    {"--graphs", false, [](Options& o, std::string_view, std::string_view, std::string&) { return o.graphs = true; }},
-    {"--profile", false,
-     [](Options& o, std::string_view, std::string_view, std::string&) { return o.profile = true; }},
+    {"--help", false, setFlag<&Options::help>},
+    {"-h", false, setFlag<&Options::help>},
+    {"--graphs", false, setFlag<&Options::graphs>},
+    {"--profile", false, setFlag<&Options::profile>},
     {"--beat", true,
      [](Options& o, std::string_view, std::string_view value, std::string& error) {
        float beat = 0.0f;
@@ -170,11 +185,7 @@ const OptionRow kOptionRows[] = {
      [](Options& o, std::string_view, std::string_view value, std::string& error) {
        return parseBeatRange(value, o.beats, error);
      }},
-    {"--out", true,
-     [](Options& o, std::string_view, std::string_view value, std::string&) {
-       o.out = std::string(value);
-       return true;
-     }},
+    {"--out", true, setPath<&Options::out>},
     {"--set", true,
      [](Options& o, std::string_view, std::string_view value, std::string& error) {
        Override override;
@@ -201,11 +212,7 @@ const OptionRow kOptionRows[] = {
        o.buffer = value == "screen" ? Options::Buffer::Screen : Options::Buffer::World;
        return true;
      }},
-    {"--video", true,
-     [](Options& o, std::string_view, std::string_view value, std::string&) {
-       o.video = std::string(value);
-       return true;
-     }},
+    {"--video", true, setPath<&Options::video>},
     {"--fps", true,
      [](Options& o, std::string_view, std::string_view value, std::string& error) {
        float fps = 0.0f;
@@ -216,19 +223,11 @@ const OptionRow kOptionRows[] = {
        o.fps = static_cast<int>(fps);
        return true;
      }},
-    {"--from", true, [](Options& o, std::string_view arg, std::string_view value,
-                        std::string& error) { return parseBeat(arg, value, o.from, error); }},
-    {"--to", true, [](Options& o, std::string_view arg, std::string_view value,
-                      std::string& error) { return parseBeat(arg, value, o.to, error); }},
-    {"--sheet", true,
-     [](Options& o, std::string_view, std::string_view value, std::string&) {
-       o.sheet = std::string(value);
-       return true;
-     }},
-    {"--loading", true, [](Options& o, std::string_view arg, std::string_view value,
-                           std::string& error) { return parsePicture(arg, value, o.loading, error); }},
-    {"--caption", true, [](Options& o, std::string_view arg, std::string_view value,
-                           std::string& error) { return parsePicture(arg, value, o.caption, error); }},
+    {"--from", true, setBeat<&Options::from>},
+    {"--to", true, setBeat<&Options::to>},
+    {"--sheet", true, setPath<&Options::sheet>},
+    {"--loading", true, setPicture<&Options::loading>},
+    {"--caption", true, setPicture<&Options::caption>},
 };
 
 }  // namespace
