@@ -17,6 +17,7 @@
 #include "gpu/ProgramTable.h"
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
+#include "platform/Process.h"
 #include "scenes/MainScene.h"
 #include "tests/support/GlTest.h"
 
@@ -64,7 +65,7 @@ class MarchBench {
     set_ = std::make_unique<testsupport::TestProgramSet>(all);
     library_ = std::make_unique<gpu::ProgramLibrary>(set_->programSet());
     for (int program : {kMarch, 3, 14, 15, 21, 22}) {
-      library_->buildProgram(program);
+      platform::orExit(library_->buildProgram(program));
       library_->scanActiveLocations(program);
     }
     library_->createSharedImages();

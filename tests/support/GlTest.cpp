@@ -7,6 +7,7 @@
 
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
+#include "platform/Process.h"
 #include "platform/Window.h"
 
 namespace testsupport {
@@ -14,7 +15,7 @@ namespace testsupport {
 void ensureGlContext() {
   static bool opened = false;
   if (opened) return;
-  platform::openShowWindow(platform::WindowOptions{.hidden = true});
+  platform::orExit(platform::openShowWindow(platform::WindowOptions{.hidden = true}));
   opened = true;
 }
 
