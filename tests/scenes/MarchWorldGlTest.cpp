@@ -16,6 +16,7 @@
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
 #include "scenes/MainScene.h"
+#include "tests/gpu/ShaderLibraryReference.h"
 #include "tests/scenes/StandInPrograms.h"
 #include "tests/support/GlTest.h"
 
@@ -62,7 +63,7 @@ Vec3 rayDirection(const Camera& camera, int x, int y, int width, int height, flo
   const float qx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
   const float qy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
   const float ax = qx * static_cast<float>(width) / static_cast<float>(height);
-  const float h = 0.5f * 3.1415f * fov / 180.0f;
+  const float h = reference::halfFieldOfView(fov);
   const float gz = 0.5f / std::tan(h);
   const Vec3 right = cross(camera.forward, camera.up);
   Vec3 d{};

@@ -13,6 +13,7 @@
 #include "gpu/ReflectionPyramidPass.h"
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
+#include "tests/gpu/ShaderLibraryReference.h"
 #include "tests/scenes/StandInPrograms.h"
 #include "tests/support/GlTest.h"
 #include "timeline/ParameterSlots.h"
@@ -198,7 +199,7 @@ TEST_F(ShowProgramNodeTest, ParticlesWithAColourOfLengthUpToOneHundredthAreNotDr
   particles.execute(0.0f, 1);
   const std::vector<Rgba> out = testsupport::readTexture(particles.output(0), 0);
   // Particle 0 projects to the centre, particle 1 half a unit to its right.
-  const float right = 0.5f / 6.0f / std::tan(30.0f * 3.14159265f / 180.0f) * 36.0f;
+  const float right = 0.5f / 6.0f / std::tan(reference::halfFieldOfView(60.0f)) * 36.0f;
   const auto brightness = [&](int x, int y) {
     const Rgba& p = out[static_cast<size_t>(y * 128 + x)];
     return p.r + p.g + p.b;
