@@ -138,7 +138,7 @@ TEST_F(MainSceneTest, EachMarchPassSeesItsOwnPassFlagAndIndex) {
 }
 
 TEST_F(MainSceneTest, NoMarchProgramStopsTheViewAfterItsFirstClear) {
-  for (int program : {scenes::kNoProgram, -1, gpu::kProgramCount}) {
+  for (int program : {gpu::kNoProgram, -1, gpu::kProgramCount}) {
     auto main = scene(program);
     const Rgba pixel = viewPixel(*main, false);
     EXPECT_NEAR(pixel.r, 0.2f, 1e-3f) << program;

@@ -179,7 +179,7 @@ TEST_F(ParticleTest, InactiveProgramsDrawNothingAndLeaveTheOutputsAsTheyWere) {
   particles_->execute(1.0f, 1);
   const Rgba before = centre();
   ASSERT_GT(before.r, 0.0f);
-  for (int program : {0, -1, gpu::kNoParticleProgram, gpu::kProgramCount}) {
+  for (int program : {0, -1, gpu::kNoProgram, gpu::kProgramCount}) {
     particles_->setUpdateProgram(program);
     EXPECT_FALSE(particles_->active()) << program;
     particles_->execute(2.0f, 1);
