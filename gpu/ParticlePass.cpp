@@ -4,19 +4,19 @@
 
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
+#include "timeline/ParameterSlots.h"
 
 namespace gpu {
 
 namespace {
 constexpr GLint kTimeLocation = 0;
 constexpr GLint kProjectionLocation = 4;
-constexpr GLint kFieldOfViewLocation = 10;
 constexpr GLint kPreviousCameraLocations[3] = {11, 12, 13};
 constexpr GLint kStateSizeLocation = 100;
 constexpr GLint kResetLocation = 200;
 constexpr GLint kElapsedLocation = 201;
-constexpr int kFieldOfViewSlot = 10;
-constexpr int kPreviousCameraSlots[3] = {1, 4, 7};
+constexpr int kPreviousCameraSlots[3] = {timeline::slots::kCameraPosition, timeline::slots::kCameraForward,
+                                         timeline::slots::kCameraUp};
 constexpr int kStateTextures = 3;
 constexpr GLenum kCaptionUnit = GL_TEXTURE7;
 constexpr double kNearPlane = static_cast<double>(0.1f);
@@ -102,13 +102,13 @@ void ParticlePass::execute(float time, int /*nodeIndex*/) {
     }
   }
   if (has(kElapsedLocation)) gl::Uniform1f(kElapsedLocation, elapsed);
-  const float fieldOfView = store.valueAt(kFieldOfViewSlot);
+  // The field of view itself reaches location 10 through the binding table.
+  const float fieldOfView = store.valueAt(timeline::slots::kFieldOfView);
   // The screen's own aspect ratio, as the world's camera has it (1280 / 720 in
   // single precision is 16 / 9 in single precision).
   const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
   const std::array<float, 16> projection = perspectiveMatrix(fieldOfView, aspect, kNearPlane, kFarPlane);
   if (has(kProjectionLocation)) gl::UniformMatrix4fv(kProjectionLocation, 1, GLboolean{GL_FALSE}, projection.data());
-  if (has(kFieldOfViewLocation)) gl::Uniform1f(kFieldOfViewLocation, fieldOfView);
 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glEnable(GL_BLEND);

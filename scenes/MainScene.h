@@ -31,9 +31,6 @@ inline constexpr int32_t kProbeIndexSetting = 1;
 inline constexpr int32_t kMarchProgramSetting = 3;
 inline constexpr int32_t kParticleProgramSetting = 4;
 
-// The record's value for "no program" in a 16-bit setting.
-inline constexpr int32_t kNoProgram = 65535;
-
 // Nodes the scene addresses after building the graphs.
 inline constexpr int kPostParticleNode = 1;
 inline constexpr int kPostFeedbackNode = 2;
