@@ -35,17 +35,16 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-third-party.supp:print_suppres
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake --build build-asan --target show show-capture show_soundtrack_music \
       app_gl_tests gpu_gl_tests scenes_gl_tests text_gl_tests capture_tool_tests soak_gl_tests
-screen=(-s "-screen 0 1280x720x24")
 # llvmpipe on the calling thread alone: its workers, still running at exit,
 # can crash the leak checker as it stops the threads to scan them. So each
 # test takes one core, and two run at a time.
-LP_NUM_THREADS=0 xvfb-run -a "${screen[@]}" ctest --test-dir build-asan -L gpu --output-on-failure --timeout 600 -j2
+LP_NUM_THREADS=0 tools/on-xvfb.sh 1280x720x24 ctest --test-dir build-asan -L gpu --output-on-failure --timeout 600 -j2
 
 pictures=$(mktemp -d)
 trap 'rm -rf "${pictures}"' EXIT
 # One display for the runs below. A sanitizer report fails the run it is in;
 # the tool's own progress lines are shown only then.
-GALLIUM_NOOP=1 xvfb-run -a "${screen[@]}" bash -c '
+GALLIUM_NOOP=1 tools/on-xvfb.sh 1280x720x24 bash -c '
   set -euo pipefail
   # The show plays its music in real time meanwhile, on the other core.
   python3 tests/audio/show_end_to_end.py ends build-asan/show build-asan/music.ogg &

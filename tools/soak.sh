@@ -22,4 +22,4 @@ if [ -n "${build}" ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
   cmake --build build --target show-soak
 fi
-GALLIUM_NOOP=1 xvfb-run -a -s "-screen 0 1280x720x24" build/show-soak --minutes "${minutes}"
+GALLIUM_NOOP=1 tools/on-xvfb.sh 1280x720x24 build/show-soak --minutes "${minutes}"

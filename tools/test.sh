@@ -7,4 +7,4 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 # Two at a time: the end-to-end cases spend most of their time waiting on the
 # show's music, which plays in real time, and other tests use that time.
-xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir build --output-on-failure --timeout 600 -j2 "$@"
+tools/on-xvfb.sh 1280x720x24 ctest --test-dir build --output-on-failure --timeout 600 -j2 "$@"

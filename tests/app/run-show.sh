@@ -25,6 +25,7 @@
 # openbox) and read the screen with ImageMagick, and are skipped (status 77)
 # without them; so does windowed (with openbox, read with xprop).
 set -uo pipefail
+on_xvfb="$(cd "$(dirname "$0")/../.." && pwd)/tools/on-xvfb.sh"
 show=$1
 case_name=$2
 capture=${3:-}
@@ -115,10 +116,10 @@ case "$case_name" in
     grep -q "4.3" "$work/stderr" || fail "the reason does not name OpenGL 4.3"
     ;;
   letterbox)
-    for tool in xvfb-run openbox import convert; do
+    for tool in Xvfb openbox import convert; do
       command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
     done
-    xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$show" letterbox-desktop
+    "$on_xvfb" 1920x1200x24 "$0" "$show" letterbox-desktop
     exit $?
     ;;
   letterbox-desktop)
@@ -149,10 +150,10 @@ case "$case_name" in
     done
     ;;
   unmanaged)
-    for tool in xvfb-run import convert; do
+    for tool in Xvfb import convert; do
       command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
     done
-    xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$show" unmanaged-desktop "$capture"
+    "$on_xvfb" 1920x1200x24 "$0" "$show" unmanaged-desktop "$capture"
     exit $?
     ;;
   unmanaged-desktop)
@@ -234,10 +235,10 @@ case "$case_name" in
     [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "expected only the music warning"
     ;;
   windowed)
-    for tool in xvfb-run openbox xprop; do
+    for tool in Xvfb openbox xprop; do
       command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
     done
-    xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$show" windowed-desktop
+    "$on_xvfb" 1920x1200x24 "$0" "$show" windowed-desktop
     exit $?
     ;;
   windowed-desktop)
