@@ -35,24 +35,33 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-third-party.supp:print_suppres
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake --build build-asan --target show show-capture show_soundtrack_music \
       app_gl_tests gpu_gl_tests scenes_gl_tests text_gl_tests capture_tool_tests soak_gl_tests
+work=$(mktemp -d)
+show=""
+trap '[ -n "${show}" ] && kill "${show}" 2>/dev/null; rm -rf "${work}"' EXIT
+# The show plays its music in real time to its end marker, on a display of its
+# own, while the GPU tests and the captures below run: it waits for the music
+# most of that time.
+GALLIUM_NOOP=1 tools/on-xvfb.sh 1280x720x24 \
+  python3 tests/audio/show_end_to_end.py ends build-asan/show build-asan/music.ogg > "${work}/show.log" 2>&1 &
+show=$!
 # llvmpipe on the calling thread alone: its workers, still running at exit,
 # can crash the leak checker as it stops the threads to scan them. So each
 # test takes one core, and two run at a time.
 LP_NUM_THREADS=0 tools/on-xvfb.sh 1280x720x24 ctest --test-dir build-asan -L gpu --output-on-failure --timeout 600 -j2
 
-pictures=$(mktemp -d)
-trap 'rm -rf "${pictures}"' EXIT
-# One display for the runs below. A sanitizer report fails the run it is in;
+# One display for the captures. A sanitizer report fails the run it is in;
 # the tool's own progress lines are shown only then.
 GALLIUM_NOOP=1 tools/on-xvfb.sh 1280x720x24 bash -c '
   set -euo pipefail
-  # The show plays its music in real time meanwhile, on the other core.
-  python3 tests/audio/show_end_to_end.py ends build-asan/show build-asan/music.ogg &
-  show=$!
   capture() { build-asan/show-capture "$@" 2> "$0/log" || { cat "$0/log" >&2; return 1; }; }
   capture --beats 0:100:10 --out "$0/beats"
   for k in 0 2 43; do capture --loading $k --out "$0/loading-$k.png"; done
   for k in 0 2; do capture --caption $k --out "$0/caption-$k.pfm"; done
   echo "show-capture: beats 0 to 100 step 10, loading pictures 0 2 43, caption layers 0 2: no report"
-  wait "$show"
-' "${pictures}"
+' "${work}"
+
+status=0
+wait "${show}" || status=$?
+show=""
+cat "${work}/show.log"
+exit "${status}"
