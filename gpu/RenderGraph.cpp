@@ -40,8 +40,9 @@ void RenderGraph::clearInputs(NodeHandle handle) { node(handle).clearInputs(); }
 
 std::vector<int> RenderGraph::programs() const {
   std::vector<int> used;
-  for (const auto& each : nodes_) {
-    for (int program : each->programsDrawn()) {
+  // Node 0 never runs.
+  for (size_t i = 1; i < nodes_.size(); ++i) {
+    for (int program : nodes_[i]->programsDrawn()) {
       if (std::find(used.begin(), used.end(), program) == used.end()) used.push_back(program);
     }
   }

@@ -52,8 +52,9 @@ class RenderGraph {
   const PassNode& node(int index) const { return *nodes_[static_cast<size_t>(index)]; }
   int nodeCount() const { return static_cast<int>(nodes_.size()); }
 
-  // The table programs the nodes draw with, each once, in node order; nodes
-  // made without a program add none until the owner sets one.
+  // The table programs the nodes that run draw with (not node 0's), each
+  // once, in node order; nodes made without a program add none, as their
+  // owner chooses it.
   std::vector<int> programs() const;
 
   // Resizes when the screen size changed, then begins node 0's target.

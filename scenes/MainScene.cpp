@@ -16,8 +16,6 @@ namespace scenes {
 
 namespace {
 
-constexpr GLenum kCaptionUnits[2] = {GL_TEXTURE7, GL_TEXTURE30};
-
 // Calls `visit` with every program the march passes draw: each pass's
 // variant and the final pass's classifiers and class programs.
 template <typename Visit>
@@ -216,8 +214,7 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
     }
   });
   const GLuint captions = resources_.passes.captions();
-  bindCaptionArray(kCaptionUnits[0], captions);
-  bindCaptionArray(kCaptionUnits[1], captions);
+  for (GLenum unit : kCaptionUnits) bindCaptionArray(unit, captions);
   programs.bindSharedImage0();
   programs.bindSharedImage1();
   resources_.lightRig.update(programs, program, resources_.parameters);

@@ -60,6 +60,9 @@ struct MarchGraphNodes {
 inline constexpr int kMarchPasses[4] = {shaders::march_pass::coarse, shaders::march_pass::primary,
                                         shaders::march_pass::reflection, shaders::march_pass::final};
 
+// The units on which the march view binds the caption layers for the passes.
+inline constexpr GLenum kCaptionUnits[2] = {GL_TEXTURE7, GL_TEXTURE30};
+
 // Uniforms the scene writes itself. Every march program takes its time from
 // the march library, so one program's constant serves them all.
 inline constexpr GLint kMarchTimeLocation = shaders::uniforms::marchWorld::time;
