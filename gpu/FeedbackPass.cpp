@@ -4,16 +4,19 @@
 
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
+#include "shaders/ShowUniforms.h"
 
 namespace gpu {
 
 namespace {
 constexpr int kFieldOfViewSlot = 10;
 constexpr int kPreviousCameraSlots[3] = {1, 4, 7};
-constexpr GLint kProjectionLocation = 4;
-constexpr GLint kFieldOfViewLocation = 10;
-constexpr GLint kPreviousCameraLocations[3] = {11, 12, 13};
-constexpr GLint kFrameLocation = 0;
+namespace feedback = shaders::uniforms::feedbackCopy;
+constexpr GLint kProjectionLocation = feedback::projection;
+constexpr GLint kFieldOfViewLocation = feedback::fieldOfView;
+constexpr GLint kPreviousCameraLocations[3] = {feedback::previousEye, feedback::previousDirection,
+                                               feedback::previousUp};
+constexpr GLint kFrameLocation = feedback::frame;
 // The float nearest 0.1, as the projection is given it.
 constexpr double kNearPlane = static_cast<double>(0.1f);
 constexpr double kFarPlane = 10000.0;
