@@ -39,8 +39,21 @@ struct DemoContext {
 // the parts they need as parameters; tests build fresh contexts of their own.
 DemoContext& demoContext();
 
+// Ends the process through fatalError when a GPU resource has failed where
+// its maker could not return the error (gpu/Failures.h).
+void endOnGpuFailure();
+
+// What a frame draws: the picture the show presents, or only the world image
+// into the post graph's entry target (an offline capture of the world).
+enum class FrameDraw { Whole, WorldOnly };
+
+enum class FrameStep { Drawn, ShowEnded };
+
 // One frame of the show at `showTime`: the timeline's times, the frame
 // itself, then the frame counter and the previous values for the next one.
-void stepFrame(DemoContext& context, float showTime);
+// From the end marker's start on the show has ended: nothing is drawn and the
+// result says so, for the show to end there and the tools to go on as they
+// need. Ends on a GPU failure of the frame's (endOnGpuFailure).
+FrameStep stepFrame(DemoContext& context, float showTime, FrameDraw draw = FrameDraw::Whole);
 
 }  // namespace app

@@ -11,7 +11,6 @@
 #include "platform/Events.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
-#include "timeline/Evaluation.h"
 
 namespace app {
 
@@ -19,16 +18,15 @@ namespace {
 
 // The frame loop: one waiting event per iteration, a frame only when none waits.
 void runFrameLoop(DemoContext& context) {
-  timeline::Timeline& show = context.timeline;
   for (;;) {
     if (platform::quitRequested()) platform::endProcess(0);
     const platform::TakenEvent taken = platform::takeOneEvent();
     if (taken == platform::TakenEvent::Quit) return;
     if (taken == platform::TakenEvent::Handled) continue;
-    stepFrame(context, audio::showClock(audio::musicPosition()));
-    // The end marker ends the show when it renders; a frame that stepped over
-    // its whole span ends it here, as the marker would have.
-    if (show.activeScene == nullptr && timeline::pastEndMarker(show, show.showTime)) platform::endProcess(0);
+    // The show ends at its end marker, also where a frame stepped over its span.
+    if (stepFrame(context, audio::showClock(audio::musicPosition())) == FrameStep::ShowEnded) {
+      platform::endProcess(0);
+    }
     platform::presentFrame();
   }
 }
@@ -36,12 +34,13 @@ void runFrameLoop(DemoContext& context) {
 }  // namespace
 
 int runShow(const ShowOptions& options) {
-  const std::string unusable =
+  const platform::Result<void> opened =
       platform::openShowWindow({.windowed = options.windowed, .picture = options.size});
-  if (!unusable.empty()) {
-    std::fprintf(stderr, "show: %s\n", unusable.c_str());
+  if (!opened && opened.error().badArgument) {
+    std::fprintf(stderr, "show: %s\n", opened.error().what.c_str());
     platform::endProcess(kBadArgumentsStatus);
   }
+  platform::orExit(opened);
   // Every target and render graph follows the screen size.
   gpu::setScreenSize({options.size.width, options.size.height});
   audio::startMusic();

@@ -57,7 +57,7 @@ void buildMarchGraphPrograms(DemoContext& context) {
     }
   }
   for (int program : wanted) {
-    context.programs.buildProgram(program);
+    platform::orExit(context.programs.buildProgram(program));
     context.programs.scanActiveLocations(program);
   }
 }
@@ -88,6 +88,7 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
     scene->init();
     progress.step();
   }
+  endOnGpuFailure();
 
   platform::requestAdaptiveSwapInterval();
   progress.phase("fonts");
@@ -98,7 +99,7 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
   const bool everything = options.programs == Programs::All;
   progress.phase("programs");
   if (everything) {
-    context.programs.buildAllPrograms([&progress] { progress.step(); });
+    platform::orExit(context.programs.buildAllPrograms([&progress] { progress.step(); }));
   } else if (options.programs == Programs::MarchGraph) {
     buildMarchGraphPrograms(context);
   } else {
@@ -113,14 +114,15 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
   gpu::clearCostMap(context.programs);
   progress.phase("captions");
   context.captions = text::showCaptionRecords();
-  context.captionTextureArray =
+  context.captionTextureArray = platform::orExit(
       text::buildCaptionTextures(context.programs, context.fonts->corbelFilled, context.captions,
-                                 [&progress] { progress.step(); }, {}, context.captionTextureArray);
+                                 [&progress] { progress.step(); }, {}, context.captionTextureArray));
 
   progress.phase("placed probes");
   scenes::ProbeContext probeContext{context.programs, context.timeline, context.parameters};
   probes.allocateAll();
   probes.buildAllProbes(probeContext, [&progress] { progress.step(); });
+  endOnGpuFailure();
 
   if (everything) {
     progress.phase("warm-up");
@@ -132,6 +134,7 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
       }
       progress.step();
     }
+    endOnGpuFailure();
   }
   progress.phase("done");
 }

@@ -18,6 +18,7 @@
 #include "gpu/ShowPrograms.h"
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
+#include "platform/Process.h"
 #include "scenes/MainScene.h"
 #include "tests/support/GlTest.h"
 
@@ -71,7 +72,7 @@ class MarchBench {
     set_ = std::make_unique<testsupport::TestProgramSet>(all);
     library_ = std::make_unique<gpu::ProgramLibrary>(set_->programSet());
     for (int program : built) {
-      library_->buildProgram(program);
+      platform::orExit(library_->buildProgram(program));
       library_->scanActiveLocations(program);
     }
     library_->createSharedImages();

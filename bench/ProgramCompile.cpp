@@ -16,6 +16,7 @@
 #include "gpu/ProgramTable.h"
 #include "gpu/RenderTarget.h"
 #include "platform/GlEntryPoints.h"
+#include "platform/Process.h"
 #include "tests/support/GlTest.h"
 
 namespace {
@@ -34,7 +35,7 @@ void BM_CompileLinkAndFirstDrawOfEveryProgram(benchmark::State& state) {
     glViewport(0, 0, 1, 1);
     for (int program = 0; program < gpu::kProgramCount; ++program) {
       const auto start = std::chrono::steady_clock::now();
-      programs.buildProgram(program);
+      platform::orExit(programs.buildProgram(program));
       programs.useProgram(program);
       // Programs with a geometry stage take points; the others a rectangle.
       if ((set.programs[static_cast<size_t>(program)].stageMask & 0x08) != 0) {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "gpu/Failures.h"
 #include "platform/GlEntryPoints.h"
-#include "platform/Process.h"
 
 namespace gpu {
 
@@ -78,7 +78,7 @@ std::string infoLog(GLuint object, GetLength getLength, GetLog getLog) {
 
 ProgramSet showProgramSet() { return {showProgramTable(), shaders::stageSourceTables(), showUniformBindings()}; }
 
-GLuint compileStage(GLenum kind, const char* text, int program, const std::string& defines) {
+platform::Result<GLuint> compileStage(GLenum kind, const char* text, int program, const std::string& defines) {
   const GLuint shader = gl::CreateShader(kind);
   const GLchar* strings[3] = {shaders::VERSION_PREFIX, defines.c_str(), text};
   gl::ShaderSource(shader, 3, strings, nullptr);
@@ -89,8 +89,9 @@ GLuint compileStage(GLenum kind, const char* text, int program, const std::strin
     const std::string log = infoLog(
         shader, [](GLuint s, GLenum name, GLint* value) { gl::GetShaderiv(s, name, value); },
         [](GLuint s, GLsizei size, GLsizei* length, GLchar* out) { gl::GetShaderInfoLog(s, size, length, out); });
-    platform::fatalError("program " + std::to_string(program) + ": the " + stageName(kind) +
-                         " stage does not compile: " + log);
+    gl::DeleteShader(shader);
+    return platform::Error{"program " + std::to_string(program) + ": the " + stageName(kind) +
+                           " stage does not compile: " + log};
   }
   return shader;
 }
@@ -160,7 +161,15 @@ int ProgramLibrary::variant(int index, const std::string& defines) {
   names_.push_back(0);
   locations_.emplace_back();
   activeRows_.emplace_back();
-  buildProgram(variantIndex);
+  if (platform::Result<GLuint> built = buildProgram(variantIndex); !built) {
+    // The program itself serves until the caller's program ends on the failure.
+    variants_.pop_back();
+    names_.pop_back();
+    locations_.pop_back();
+    activeRows_.pop_back();
+    recordFailure(built.error());
+    return index;
+  }
   scanActiveLocations(variantIndex);
   for (const SetValues& kept : setValues_) {
     if (kept.program == index) writeSetValues(variantIndex, kept);
@@ -169,19 +178,25 @@ int ProgramLibrary::variant(int index, const std::string& defines) {
   return variantIndex;
 }
 
-void ProgramLibrary::buildAllPrograms(const std::function<void()>& progress) {
+platform::Result<void> ProgramLibrary::buildAllPrograms(const std::function<void()>& progress) {
   for (int index = 0; index < programCount(); ++index) {
-    buildProgram(index);
+    if (platform::Result<GLuint> built = buildProgram(index); !built) return built.error();
     if (progress) progress();
     scanActiveLocations(index);
   }
+  return {};
 }
 
-GLuint ProgramLibrary::buildProgram(int index) {
+platform::Result<GLuint> ProgramLibrary::buildProgram(int index) {
   const int base = tableProgram(index);
   const ProgramRecord& record = set_.programs[static_cast<size_t>(base)];
   const std::string defines = index == base ? std::string() : variants_[static_cast<size_t>(index - tableSize_)].defines;
   const GLuint program = gl::CreateProgram();
+  const auto fail = [&](std::string what) {
+    gl::DeleteProgram(program);
+    names_[static_cast<size_t>(index)] = 0;
+    return platform::Error{std::move(what)};
+  };
   names_[static_cast<size_t>(index)] = program;
   for (const Stage& stage : kStages) {
     if ((record.stageMask & stage.bit) == 0) continue;
@@ -189,19 +204,21 @@ GLuint ProgramLibrary::buildProgram(int index) {
     const uint32_t entry = record.*stage.index;
     const std::string which = "program " + std::to_string(base) + ": ";
     if (entry >= table.size()) {
-      platform::fatalError(which + "the " + stage.name + " stage names entry " + std::to_string(entry) +
-                           " beyond its source table");
+      return fail(which + "the " + stage.name + " stage names entry " + std::to_string(entry) +
+                  " beyond its source table");
     }
     if (table[entry].text == nullptr) {
-      platform::fatalError(which + "the " + stage.name + " text " + table[entry].file + " is not in the build");
+      return fail(which + "the " + stage.name + " text " + table[entry].file + " is not in the build");
     }
-    gl::AttachShader(program, compileStage(stage.kind, table[entry].text, base, defines));
+    const platform::Result<GLuint> shader = compileStage(stage.kind, table[entry].text, base, defines);
+    if (!shader) return fail(shader.error().what);
+    gl::AttachShader(program, *shader);
   }
   gl::LinkProgram(program);
   GLint linked = GL_FALSE;
   gl::GetProgramiv(program, GL_LINK_STATUS, &linked);
   if (linked != GL_TRUE) {
-    platform::fatalError(
+    return fail(
         "program " + std::to_string(base) + " does not link: " +
         infoLog(
             program, [](GLuint p, GLenum name, GLint* value) { gl::GetProgramiv(p, name, value); },

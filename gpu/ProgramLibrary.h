@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gpu/ProgramTable.h"
+#include "platform/Result.h"
 #include "shaders/ShaderSources.h"
 #include "timeline/ParameterStore.h"
 
@@ -35,8 +36,8 @@ struct ProgramSet {
 ProgramSet showProgramSet();
 
 // Compiles one stage from VERSION_PREFIX, `defines` and `text`. A stage that
-// does not compile ends the process, naming the program, the stage and the log.
-GLuint compileStage(GLenum kind, const char* text, int program, const std::string& defines = {});
+// does not compile is an error naming the program, the stage and the log.
+platform::Result<GLuint> compileStage(GLenum kind, const char* text, int program, const std::string& defines = {});
 
 class ProgramLibrary {
  public:
@@ -47,13 +48,15 @@ class ProgramLibrary {
   ProgramLibrary& operator=(const ProgramLibrary&) = delete;
 
   // Builds every program in index order; after each one, `progress` (one
-  // loading-screen frame), then the scan of its active locations.
-  void buildAllPrograms(const std::function<void()>& progress = {});
+  // loading-screen frame), then the scan of its active locations. Stops at
+  // the first program that fails to build, with its error.
+  platform::Result<void> buildAllPrograms(const std::function<void()>& progress = {});
 
   // Compiles and attaches the stages of the record at `index`, links, and
-  // stores the program name. Returns the name. A program that does not link
-  // ends the process, naming the program and the link log.
-  GLuint buildProgram(int index);
+  // stores the program name. Returns the name, or an error naming the program
+  // and what failed: a stage without text, a stage that does not compile (with
+  // its log), a program that does not link (with the link log).
+  platform::Result<GLuint> buildProgram(int index);
 
   // The programs of the table; pass variants have indices from here on.
   int programCount() const { return tableSize_; }
@@ -66,7 +69,9 @@ class ProgramLibrary {
   // runs every branch of a shader, taken or not, so such code costs time
   // even where a uniform turns it off. Built on first use; the program's own
   // index for empty defines or a program that is not built. A variant takes
-  // its program's binding rows, and every per-index call accepts it.
+  // its program's binding rows, and every per-index call accepts it. A
+  // variant that fails to build gives the program's own index, its error
+  // kept for gpu::takeFailure (gpu/Failures.h).
   int variant(int index, const std::string& defines);
   // Writes 1 to 4 floats to a uniform of a table program outside its binding
   // rows (a test's or a tool's setting) and keeps them: its variants get them

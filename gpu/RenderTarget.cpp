@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "gpu/Failures.h"
 #include "platform/GlEntryPoints.h"
-#include "platform/Process.h"
 #include "platform/Window.h"
 
 namespace gpu {
@@ -35,7 +35,9 @@ std::string hex(GLenum value) {
 RenderTarget::RenderTarget(int width, int height, int colourCount, bool floatFormat)
     : floatFormat_(floatFormat), width_(width), height_(height), colourCount_(colourCount) {
   if (colourCount < 1 || colourCount > kMaxColours) {
-    platform::fatalError("a render target needs 1 to 16 colour textures, not " + std::to_string(colourCount));
+    recordFailure({"a render target needs 1 to 16 colour textures, not " + std::to_string(colourCount)});
+    colourCount_ = 0;
+    return;
   }
   GLuint framebuffer = 0;
   gl::GenFramebuffers(1, &framebuffer);
@@ -60,7 +62,7 @@ RenderTarget::RenderTarget(int width, int height, int colourCount, bool floatFor
   gl::DrawBuffers(colourCount, drawBuffers.data());
   const GLenum status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    platform::fatalError(description() + " is incomplete (format " + formatName() + ", status " + hex(status) + ")");
+    recordFailure({description() + " is incomplete (format " + formatName() + ", status " + hex(status) + ")"});
   }
   framebuffer_.unbind();
 }
@@ -88,8 +90,7 @@ void RenderTarget::specifyLevel0(GLuint texture) const {
   }
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) {
-    platform::fatalError(description() + " cannot be allocated (format " + formatName() + ", GL error " +
-                         hex(error) + ")");
+    recordFailure({description() + " cannot be allocated (format " + formatName() + ", GL error " + hex(error) + ")"});
   }
 }
 

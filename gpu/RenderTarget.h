@@ -33,9 +33,11 @@ class RenderTarget {
 
   // Textures of width x height, GL_RGBA16F when `floatFormat`, else GL_RGBA8,
   // linear filtering, mirrored repeat. A texture that cannot be allocated
-  // (any GL error from it) or an incomplete framebuffer ends the process,
-  // naming the size and format. Leaves the screen's framebuffer bound and the
-  // last colour texture bound on the active unit.
+  // (any GL error from it) or an incomplete framebuffer is a failure naming
+  // the size and format, kept for gpu::takeFailure (gpu/Failures.h); a
+  // colour count outside 1 to 16 is one too, and the target then has none.
+  // Leaves the screen's framebuffer bound and the last colour texture bound
+  // on the active unit.
   RenderTarget(int width, int height, int colourCount, bool floatFormat);
   ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
@@ -47,7 +49,7 @@ class RenderTarget {
   // Restores the framebuffer and viewport found by `beginTarget`.
   void endTarget();
   // Re-specifies level 0 of every texture at the new size; the same size
-  // does nothing. A size that cannot be allocated ends the process.
+  // does nothing. A size that cannot be allocated is a kept failure.
   void resizeTarget(int width, int height);
   // With the target begun: draws into mip `level` while sampling of the same
   // textures sees only level - 1 (all levels with trilinear filtering for
@@ -58,7 +60,8 @@ class RenderTarget {
   // Deletes the textures and the framebuffer; the destructor does it too.
   void destroyTarget();
 
-  GLuint colourTexture(int i) const { return textures_[static_cast<size_t>(i)]; }
+  // 0 beyond the target's textures.
+  GLuint colourTexture(int i) const { return i >= 0 && i < colourCount_ ? textures_[static_cast<size_t>(i)] : 0; }
   int colourCount() const { return colourCount_; }
   int width() const { return width_; }
   int height() const { return height_; }
@@ -68,7 +71,7 @@ class RenderTarget {
 
  private:
   void specifyLevel0(GLuint texture) const;
-  // "a W x H render target with N colour textures", for the fatal messages.
+  // "a W x H render target with N colour textures", for the failures.
   std::string description() const;
   const char* formatName() const;
 

@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,7 +8,17 @@ namespace platform {
 
 namespace {
 void (*endHook)() = nullptr;
+
+std::string& nameOfProgram() {
+  // glibc's copy of argv[0]'s base name, set before main.
+  static std::string name = program_invocation_short_name;
+  return name;
+}
 }  // namespace
+
+std::string_view programName() { return nameOfProgram(); }
+
+void setProgramName(std::string_view name) { nameOfProgram() = std::string(name); }
 
 void setEndHook(void (*hook)()) { endHook = hook; }
 
@@ -27,12 +38,12 @@ std::string oneLine(std::string_view what) {
 }
 
 void warning(std::string_view what) {
-  std::fprintf(stderr, "show: warning: %s\n", oneLine(what).c_str());
+  std::fprintf(stderr, "%s: warning: %s\n", nameOfProgram().c_str(), oneLine(what).c_str());
   std::fflush(stderr);
 }
 
 void fatalError(std::string_view what) {
-  std::fprintf(stderr, "show: %s\n", oneLine(what).c_str());
+  std::fprintf(stderr, "%s: %s\n", nameOfProgram().c_str(), oneLine(what).c_str());
   endProcess(1);
 }
 

@@ -84,7 +84,7 @@ WindowSystem currentWindowSystem() {
 }
 
 // The picture cannot be the back buffer: draw it offscreen, present it scaled.
-void createOffscreenPicture() {
+Result<void> createOffscreenPicture() {
   glGenTextures(1, &offscreenColour);
   glBindTexture(GL_TEXTURE_2D, offscreenColour);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -101,10 +101,11 @@ void createOffscreenPicture() {
   gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, offscreenColour, 0);
   gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
   if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    fatalError("the offscreen " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-               " picture framebuffer is incomplete");
+    return Error{"the offscreen " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                 " picture framebuffer is incomplete"};
   }
   glViewport(0, 0, picture.width, picture.height);
+  return {};
 }
 
 // The size of the window's drawable as the window system has it. SDL reports
@@ -202,9 +203,9 @@ std::string pictureSizeFault(PictureSize size) {
 
 PictureSize pictureSize() { return picture; }
 
-std::string openShowWindow(const WindowOptions& options) {
+Result<void> openShowWindow(const WindowOptions& options) {
   picture = options.picture;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) fatalError(sdlError("no video device"));
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return Error{sdlError("no video device")};
   // Before the display may switch modes: from here on a signal ends the show
   // through endProcess, which puts the desktop's mode back.
   if (!options.hidden) watchForQuit();
@@ -217,18 +218,20 @@ std::string openShowWindow(const WindowOptions& options) {
     SDL_DestroyWindow(showWindow);
     showWindow = nullptr;
   }
-  if (showWindow == nullptr) fatalError(sdlError("no window with an OpenGL 4.3 compatibility context"));
-  if (showContext == nullptr) fatalError(sdlError("no OpenGL 4.3 compatibility context"));
+  if (showWindow == nullptr) return Error{sdlError("no window with an OpenGL 4.3 compatibility context")};
+  if (showContext == nullptr) return Error{sdlError("no OpenGL 4.3 compatibility context")};
   setEndHook(closeShowWindow);
   if (!options.windowed) SDL_ShowCursor(SDL_DISABLE);
-  if (SDL_GL_MakeCurrent(showWindow, showContext) != 0) fatalError(sdlError("cannot make the OpenGL context current"));
+  if (SDL_GL_MakeCurrent(showWindow, showContext) != 0) {
+    return Error{sdlError("cannot make the OpenGL context current")};
+  }
 
   const std::string missing = loadGlEntryPoints(
       [](const char* name) { return SDL_GL_GetProcAddress(name); }, currentWindowSystem());
-  if (!missing.empty()) fatalError("missing OpenGL entry point " + missing);
+  if (!missing.empty()) return Error{"missing OpenGL entry point " + missing};
   const std::string unsuitable = checkGlContext();
-  if (!unsuitable.empty()) fatalError(unsuitable);
-  if (std::string fault = pictureSizeFault(picture); !fault.empty()) return fault;
+  if (!unsuitable.empty()) return Error{unsuitable};
+  if (std::string fault = pictureSizeFault(picture); !fault.empty()) return Error{.what = fault, .badArgument = true};
 
   if (options.windowed) SDL_SetWindowSize(showWindow, picture.width, picture.height);
   int drawableWidth = 0;
@@ -237,7 +240,7 @@ std::string openShowWindow(const WindowOptions& options) {
   // A normal window is drawn offscreen too: the window manager may give it
   // another size than asked, now or later.
   if (options.offscreen || options.windowed || drawableWidth != picture.width || drawableHeight != picture.height) {
-    createOffscreenPicture();
+    if (Result<void> made = createOffscreenPicture(); !made) return made;
   }
   if (!options.hidden) SDL_ShowWindow(showWindow);
   return {};

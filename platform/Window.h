@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "platform/Result.h"
+
 namespace platform {
 
 // The display mode the show asks for, and the picture's size by default.
@@ -43,11 +45,10 @@ struct WindowOptions {
 
 // Opens the window, creates a double-buffered RGBA context with a depth buffer
 // and no stencil (OpenGL 4.3, compatibility profile), makes it current, loads
-// the entry-point table and checks the context. Any failure is fatal, except
-// a picture larger than the context's textures or viewports: then the window
-// stays closed to drawing and the reason comes back as one line (empty when
-// the picture fits), for the caller to report as a bad argument.
-std::string openShowWindow(const WindowOptions& options = {});
+// the entry-point table and checks the context. A failure comes back as an
+// error naming what failed; a picture larger than the context's textures or
+// viewports is one with `badArgument` set, the window then closed to drawing.
+Result<void> openShowWindow(const WindowOptions& options = {});
 
 // The picture's size as opened (1280 x 720 before the window opens).
 PictureSize pictureSize();

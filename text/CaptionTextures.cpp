@@ -11,9 +11,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "gpu/Failures.h"
 #include "gpu/RenderTarget.h"
 #include "platform/GlEntryPoints.h"
-#include "platform/Process.h"
 #include "text/DistanceTransform.h"
 
 namespace text {
@@ -48,12 +48,11 @@ void distanceField(std::span<const float> coverage, bool insideIsFeature, int wi
 // allocator would keep a freed block of this size for reuse.
 class PageBuffer {
  public:
-  explicit PageBuffer(size_t count) : count_(count), bytes_(count * sizeof(float)) {
-    void* pages = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) {
-      platform::fatalError("the caption build cannot map " + std::to_string(bytes_) + " bytes");
-    }
-    data_ = static_cast<float*>(pages);
+  static platform::Result<std::unique_ptr<PageBuffer>> map(size_t count) {
+    const size_t bytes = count * sizeof(float);
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return platform::Error{"the caption build cannot map " + std::to_string(bytes) + " bytes"};
+    return std::unique_ptr<PageBuffer>(new PageBuffer(static_cast<float*>(pages), count));
   }
   ~PageBuffer() { munmap(data_, bytes_); }
   PageBuffer(const PageBuffer&) = delete;
@@ -74,6 +73,8 @@ class PageBuffer {
   }
 
  private:
+  PageBuffer(float* data, size_t count) : data_(data), count_(count), bytes_(count * sizeof(float)) {}
+
   float* data_ = nullptr;
   size_t count_;
   size_t bytes_;
@@ -135,7 +136,7 @@ class ChannelTarget {
     const GLenum status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
     gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-      platform::fatalError("the caption build's " + describe(size, internalFormat) + " target is incomplete");
+      gpu::recordFailure({"the caption build's " + describe(size, internalFormat) + " target is incomplete"});
     }
   }
   ~ChannelTarget() {
@@ -164,7 +165,7 @@ class ChannelTarget {
   }
 
   // A size x size texture, linear filters, `wrap` on every axis; one that
-  // cannot be allocated ends the process, naming its size.
+  // cannot be allocated is a kept failure (gpu/Failures.h) naming its size.
   static GLuint allocateTexture(int size, GLenum internalFormat, GLenum wrap) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -182,7 +183,7 @@ class ChannelTarget {
                  bytes ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
-      platform::fatalError("the caption build's " + describe(size, internalFormat) + " texture cannot be allocated");
+      gpu::recordFailure({"the caption build's " + describe(size, internalFormat) + " texture cannot be allocated"});
     }
     return texture;
   }
@@ -249,9 +250,10 @@ struct FieldState {
 
 // One caption into a new half-float layer-sized target, through targets made
 // and freed here so that only one stage's images exist at a time.
-std::unique_ptr<gpu::RenderTarget> renderCaption(const gpu::ProgramLibrary& programs, const OutlineFont& font,
-                                                 const CaptionRecord& caption, const CaptionSizes& sizes,
-                                                 FieldState& state) {
+platform::Result<std::unique_ptr<gpu::RenderTarget>> renderCaption(const gpu::ProgramLibrary& programs,
+                                                                   const OutlineFont& font,
+                                                                   const CaptionRecord& caption,
+                                                                   const CaptionSizes& sizes, FieldState& state) {
   auto box = std::make_unique<ChannelTarget>(sizes.field, state.single ? GL_R32F : GL_R16F,
                                              state.single ? GL_REPEAT : GL_MIRRORED_REPEAT);
   {
@@ -283,19 +285,22 @@ std::unique_ptr<gpu::RenderTarget> renderCaption(const gpu::ProgramLibrary& prog
   if (caption.distanceField) {
     const int size = sizes.field;
     const size_t pixels = static_cast<size_t>(size) * static_cast<size_t>(size);
-    PageBuffer coverage(pixels);
+    auto coverage = PageBuffer::map(pixels);
+    if (!coverage) return coverage.error();
     box->begin();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, size, size, GL_RED, GL_FLOAT, coverage.span().data());
+    glReadPixels(0, 0, size, size, GL_RED, GL_FLOAT, (*coverage)->span().data());
     box->end();
     box.reset();
     releaseDeleted();
-    PageBuffer alpha(pixels);
+    auto alpha = PageBuffer::map(pixels);
+    if (!alpha) return alpha.error();
     {
-      const PageBuffer work(pixels);
-      signedDistanceAlphaInto(coverage.span(), size, size, work.span(), alpha.span());
+      const auto work = PageBuffer::map(pixels);
+      if (!work) return work.error();
+      signedDistanceAlphaInto((*coverage)->span(), size, size, (*work)->span(), (*alpha)->span());
     }
-    uploaded = uploadField(coverage, alpha, size);
+    uploaded = uploadField(**coverage, **alpha, size);
     field = uploaded;
     state.single = true;
   }
@@ -342,9 +347,10 @@ std::vector<float> signedDistanceAlpha(std::span<const float> coverage, int widt
   return alpha;
 }
 
-GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFont& font,
-                            std::span<const CaptionRecord> captions, const std::function<void()>& progress,
-                            const CaptionSizes& sizes, GLuint previous) {
+platform::Result<GLuint> buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFont& font,
+                                              std::span<const CaptionRecord> captions,
+                                              const std::function<void()>& progress, const CaptionSizes& sizes,
+                                              GLuint previous) {
   for (int i = 0; i < 2; ++i) {
     glFlush();
     glFinish();
@@ -362,7 +368,11 @@ GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFo
   FieldState state;
   std::vector<std::unique_ptr<gpu::RenderTarget>> layers;
   for (const CaptionRecord& caption : captions) {
-    layers.push_back(renderCaption(programs, font, caption, sizes, state));
+    platform::Result<std::unique_ptr<gpu::RenderTarget>> layer = renderCaption(programs, font, caption, sizes, state);
+    if (!layer) return layer.error();
+    // The stages' targets and textures keep their failures there.
+    if (std::optional<platform::Error> failure = gpu::takeFailure()) return *failure;
+    layers.push_back(std::move(*layer));
     if (progress) progress();
   }
 
@@ -379,9 +389,11 @@ GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFo
   if (error != GL_NO_ERROR) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%x", error);
-    platform::fatalError("the caption array of " + std::to_string(captions.size()) + " layers of " +
-                         std::to_string(sizes.layer) + " x " + std::to_string(sizes.layer) +
-                         " cannot be allocated (format GL_RGBA32F, GL error " + code + ")");
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glDeleteTextures(1, &array);
+    return platform::Error{"the caption array of " + std::to_string(captions.size()) + " layers of " +
+                           std::to_string(sizes.layer) + " x " + std::to_string(sizes.layer) +
+                           " cannot be allocated (format GL_RGBA32F, GL error " + code + ")"};
   }
   for (size_t k = 0; k < layers.size(); ++k) {
     copyIntoArray(*layers[k], static_cast<int>(k));
@@ -389,6 +401,11 @@ GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFo
   }
   // The frame loop's level should not carry the build's freed targets.
   releaseDeleted();
+  if (std::optional<platform::Error> failure = gpu::takeFailure()) {
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glDeleteTextures(1, &array);
+    return *failure;
+  }
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

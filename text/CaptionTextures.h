@@ -12,6 +12,7 @@
 
 #include "gpu/ProgramLibrary.h"
 #include "gpu/ShowPrograms.h"
+#include "platform/Result.h"
 #include "text/CaptionRecords.h"
 #include "text/OutlineFont.h"
 
@@ -43,11 +44,13 @@ std::vector<float> signedDistanceAlpha(std::span<const float> coverage, int widt
 // 0 for an empty list. `previous`, when not 0, is deleted before the new
 // array is allocated. Each stage's images are freed before the next stage's
 // are made, and the layers wait as half floats until the array is made. An
-// array that cannot be allocated ends the process, naming its size. Needs
+// image of the build that cannot be made (the array, a stage's target or
+// buffer) is an error naming its size. Needs
 // the copy and resample programs built in `programs`; leaves no program
 // current, the viewport as it found it, identity matrices and a white colour.
-GLuint buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFont& font,
-                            std::span<const CaptionRecord> captions, const std::function<void()>& progress = {},
-                            const CaptionSizes& sizes = {}, GLuint previous = 0);
+platform::Result<GLuint> buildCaptionTextures(const gpu::ProgramLibrary& programs, const OutlineFont& font,
+                                              std::span<const CaptionRecord> captions,
+                                              const std::function<void()>& progress = {},
+                                              const CaptionSizes& sizes = {}, GLuint previous = 0);
 
 }  // namespace text

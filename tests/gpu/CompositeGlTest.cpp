@@ -47,7 +47,7 @@ class CompositeTest : public testsupport::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    programs_.buildProgram(kComposite);
+    EXPECT_TRUE(testsupport::built(programs_.buildProgram(kComposite)));
     programs_.createSharedImages();
     gpu::clearCostMap(programs_);
     programs_.useProgram(kComposite);
@@ -175,7 +175,7 @@ TEST_F(CompositeTest, CostMapViewShowsOneValuePerTileAndZeroWhereNothingWasWritt
   testsupport::TestProgramSet writerSet(
       std::vector<testsupport::TestProgram>{{vertex, testshaders::text("cost_writer.frag")}});
   gpu::ProgramLibrary writer(writerSet.programSet());
-  writer.buildProgram(0);
+  EXPECT_TRUE(testsupport::built(writer.buildProgram(0)));
   writer.useProgram(0);
   programs_.bindSharedImage1();
   FloatCanvas scratch(kSize, kSize);

@@ -30,7 +30,7 @@ class MarchProgramsTest : public testsupport::GlTest {
     GlTest::SetUpTestSuite();
     programs_ = new gpu::ProgramLibrary(gpu::showProgramSet());
     for (int program : kMarchPrograms) {
-      programs_->buildProgram(program);
+      EXPECT_TRUE(testsupport::built(programs_->buildProgram(program)));
       programs_->scanActiveLocations(program);
     }
     programs_->createSharedImages();

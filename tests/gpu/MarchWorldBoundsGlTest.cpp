@@ -66,7 +66,7 @@ class MarchWorldBoundsTest : public testsupport::GlTest {
     set_ = new testsupport::TestProgramSet(std::vector<testsupport::TestProgram>{
         {testsupport::showText("vertex/fullscreen_plain.vert"), testshaders::text("lib_world.frag")}});
     programs_ = new gpu::ProgramLibrary(set_->programSet());
-    programs_->buildAllPrograms();
+    EXPECT_TRUE(testsupport::built(programs_->buildAllPrograms()));
   }
   static void TearDownTestSuite() {
     delete programs_;

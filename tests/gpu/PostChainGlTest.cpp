@@ -30,7 +30,7 @@ class PostChainTest : public testsupport::GlTest {
   // declared default) and makes it current.
   void use(int program) {
     if (!built_[static_cast<size_t>(program)]) {
-      programs_.buildProgram(program);
+      EXPECT_TRUE(testsupport::built(programs_.buildProgram(program)));
       built_[static_cast<size_t>(program)] = true;
     }
     programs_.useProgram(program);

@@ -1,11 +1,13 @@
 // Building programs, their active locations, bound-parameter uploads, shared
-// images and the fatal compile and link failures.
+// images, and the compile and link failures as errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "gpu/Failures.h"
 #include "gpu/PassNode.h"
 #include "gpu/ProgramLibrary.h"
 #include "platform/GlEntryPoints.h"
@@ -49,7 +51,7 @@ TEST_F(ProgramLibraryTest, BindingRowsLandAtTheirLocationsWithTheirComponentCoun
                       {{bindings::four, 10, 4}, {bindings::one, 12, 4}}});
   gpu::ProgramLibrary programs(set.programSet());
   int progressFrames = 0;
-  programs.buildAllPrograms([&] { ++progressFrames; });
+  EXPECT_TRUE(testsupport::built(programs.buildAllPrograms([&] { ++progressFrames; })));
   EXPECT_EQ(progressFrames, 2);
 
   timeline::ParameterStore store;
@@ -88,7 +90,7 @@ TEST_F(ProgramLibraryTest, DeclaredButUnreadUniformsHaveNoActiveLocation) {
                       {fullscreen(), testshaders::text("bindings.frag")},
                       {fullscreen(), testshaders::text("values.frag")}});
   gpu::ProgramLibrary programs(set.programSet());
-  programs.buildAllPrograms();
+  EXPECT_TRUE(testsupport::built(programs.buildAllPrograms()));
 
   EXPECT_TRUE(programs.hasUniform(0, unread::brightness));
   EXPECT_FALSE(programs.hasUniform(0, unread::inverseResolution));
@@ -117,7 +119,7 @@ TEST_F(ProgramLibraryTest, ShowVertexTextsCoverTheViewportWithTheirTextureCoordi
                            "vertex/snapped.vert"}) {
     TestProgramSet set(Programs{{testsupport::showText(name), testshaders::text("gradient.frag")}});
     gpu::ProgramLibrary programs(set.programSet());
-    programs.buildAllPrograms();
+    EXPECT_TRUE(testsupport::built(programs.buildAllPrograms()));
     timeline::ParameterStore store;
     gpu::PassContext context{programs, store};
     gpu::ProgramPass pass(context, 64, 32, 0, 1.0f, 1, false);
@@ -137,7 +139,7 @@ TEST_F(ProgramLibraryTest, ShowVertexTextsCoverTheViewportWithTheirTextureCoordi
 TEST_F(ProgramLibraryTest, SharedImagesAreMadeOnceAndBoundForPasses) {
   TestProgramSet set(Programs{{fullscreen(), testshaders::text("image_write.frag")}});
   gpu::ProgramLibrary programs(set.programSet());
-  programs.buildAllPrograms();
+  EXPECT_TRUE(testsupport::built(programs.buildAllPrograms()));
   programs.createSharedImages();
   const GLuint first = programs.sharedImage(0);
   programs.createSharedImages();
@@ -179,37 +181,69 @@ TEST_F(ProgramLibraryTest, SharedImagesAreMadeOnceAndBoundForPasses) {
   EXPECT_EQ(costs[2 * 512], 0);
 }
 
-using ProgramLibraryDeathTest = ProgramLibraryTest;
-
-TEST_F(ProgramLibraryDeathTest, AStageThatDoesNotCompileEndsTheProcessWithItsLog) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TestProgramSet set(Programs{{fullscreen(), testshaders::text("values.frag")},
-                      {fullscreen(), testshaders::text("broken.frag")}});
-  gpu::ProgramLibrary programs(set.programSet());
-  // The error is on line 6 of broken.frag, after the pasted library block:
-  // the log counts the file's own lines in source string 0.
-  EXPECT_EXIT(programs.buildAllPrograms(), ::testing::ExitedWithCode(1),
-              "^show: program 1: the fragment stage does not compile: 0:6\\([0-9]+\\): error: .*syntax error");
-}
-
-TEST_F(ProgramLibraryDeathTest, AProgramThatDoesNotLinkEndsTheProcessWithItsLogOnOneLine) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // Both stages compile; the fragment stage calls a function no stage defines.
-  TestProgramSet set(Programs{{fullscreen(), testshaders::text("values.frag")},
-                      {fullscreen(), testshaders::text("unlinked.frag")}});
-  gpu::ProgramLibrary programs(set.programSet());
-  EXPECT_EXIT(programs.buildAllPrograms(), ::testing::ExitedWithCode(1),
-              "^show: program 1 does not link: [^\n]*glow[^\n]*\n$");
-}
-
-TEST_F(ProgramLibraryDeathTest, AMissingTextEndsTheProcessNamingTheFile) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// A program that does not build is an error naming the program and what
+// failed, with the GL's log; the library does not end the process.
+TEST_F(ProgramLibraryTest, AProgramThatDoesNotBuildIsAnErrorNamingItAndItsLog) {
   const gpu::ProgramRecord records[] = {{gpu::kVertexBit | gpu::kFragmentBit, 0, 0, 0, 0, 0, 0}};
   const shaders::StageSource vertex[] = {{"vertex/fullscreen.vert", fullscreen()}};
-  const shaders::StageSource fragment[] = {{"fragment/09.frag", nullptr}};
-  gpu::ProgramLibrary programs({records, {vertex, {}, {}, {}, fragment, {}}, {}});
-  EXPECT_EXIT(programs.buildAllPrograms(), ::testing::ExitedWithCode(1),
-              "^show: program 0: the fragment text fragment/09.frag is not in the build");
+  const shaders::StageSource missing[] = {{"fragment/09.frag", nullptr}};
+  TestProgramSet broken(Programs{{fullscreen(), testshaders::text("values.frag")},
+                                 {fullscreen(), testshaders::text("broken.frag")}});
+  // Both stages compile; the fragment stage calls a function no stage defines.
+  TestProgramSet unlinked(Programs{{fullscreen(), testshaders::text("values.frag")},
+                                   {fullscreen(), testshaders::text("unlinked.frag")}});
+  const struct {
+    const char* name;
+    gpu::ProgramSet set;
+    const char* error;  // a regular expression for the whole message
+  } cases[] = {
+      // The error is on line 6 of broken.frag, after the pasted library block:
+      // the log counts the file's own lines in source string 0.
+      {"compile", broken.programSet(),
+       "program 1: the fragment stage does not compile: 0:6\\([0-9]+\\): error: [\\s\\S]*syntax error[\\s\\S]*"},
+      {"link", unlinked.programSet(), "program 1 does not link: [\\s\\S]*glow[\\s\\S]*"},
+      {"missing text", {records, {vertex, {}, {}, {}, missing, {}}, {}},
+       "program 0: the fragment text fragment/09.frag is not in the build"},
+  };
+  for (const auto& c : cases) {
+    gpu::ProgramLibrary programs(c.set);
+    const platform::Result<void> built = programs.buildAllPrograms();
+    ASSERT_FALSE(built) << c.name;
+    EXPECT_TRUE(std::regex_match(built.error().what, std::regex(c.error))) << c.name << ": " << built.error().what;
+  }
+}
+
+// A log longer than any fixed buffer would hold comes back whole.
+TEST_F(ProgramLibraryTest, AStageThatDoesNotCompileGivesTheProgramTheStageAndTheWholeLog) {
+  std::string text = "out vec4 colour;\nvoid main() {\n  float sum = 0.0;\n";
+  for (int i = 0; i < 300; ++i) text += "  sum += undeclared" + std::to_string(i) + ";\n";
+  text += "  colour = vec4(sum);\n}\n";
+  const platform::Result<GLuint> shader = gpu::compileStage(GL_FRAGMENT_SHADER, text.c_str(), 7);
+  ASSERT_FALSE(shader);
+  const std::string& what = shader.error().what;
+  EXPECT_EQ(what.rfind("program 7: the fragment stage does not compile: ", 0), 0u) << what.substr(0, 200);
+  EXPECT_GT(what.size(), 8192u);
+  EXPECT_NE(what.find("undeclared0"), std::string::npos);
+  EXPECT_NE(what.find("undeclared299"), std::string::npos) << "the log's end: " << what.substr(what.size() - 200);
+}
+
+// A variant is built while a frame draws: one that fails gives its program's
+// own index, its failure kept for the running program to end on.
+TEST_F(ProgramLibraryTest, AVariantThatDoesNotBuildFallsBackAndIsKept) {
+  TestProgramSet set(Programs{{fullscreen(), testshaders::text("values.frag")}});
+  gpu::ProgramLibrary programs(set.programSet());
+  ASSERT_TRUE(testsupport::built(programs.buildAllPrograms()));
+  ASSERT_FALSE(gpu::takeFailure());
+  // The defines reach every stage; the vertex stage is compiled first.
+  EXPECT_EQ(programs.variant(0, "#error this variant does not build\n"), 0);
+  const std::optional<platform::Error> failure = gpu::takeFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(std::regex_match(failure->what, std::regex("program 0: the vertex stage does not compile: "
+                                                         "[\\s\\S]*this variant does not build[\\s\\S]*")))
+      << failure->what;
+  const int good = programs.variant(0, "#define UNUSED 1\n");
+  EXPECT_EQ(good, programs.programCount()) << "the failed variant took no index";
+  EXPECT_NE(programs.programName(good), 0u);
 }
 
 }  // namespace

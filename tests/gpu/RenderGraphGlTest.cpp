@@ -44,7 +44,7 @@ class RenderGraphTest : public testsupport::GlTest {
         {vertex, testshaders::text("class_mask.frag")},
     });
     programs_ = std::make_unique<gpu::ProgramLibrary>(set_->programSet());
-    programs_->buildAllPrograms();
+    EXPECT_TRUE(testsupport::built(programs_->buildAllPrograms()));
     programs_->createSharedImages();
     context_ = std::make_unique<gpu::PassContext>(gpu::PassContext{*programs_, parameters_});
   }

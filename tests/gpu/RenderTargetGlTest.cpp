@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <regex>
 #include <string>
 
+#include "gpu/Failures.h"
 #include "gpu/PassNode.h"
 #include "gpu/RenderTarget.h"
 #include "platform/GlEntryPoints.h"
@@ -95,7 +98,7 @@ TEST_F(RenderTargetTest, LevelThreeDrawsIntoLevelThreeWhileSamplingSeesOnlyLevel
   const shaders::StageSource vertex{"F", testsupport::showText("vertex/fullscreen.vert")};
   testsupport::TestProgramSet set(std::vector<testsupport::TestProgram>{{vertex.text, testshaders::text("lod0.frag")}});
   gpu::ProgramLibrary programs(set.programSet());
-  programs.buildAllPrograms();
+  EXPECT_TRUE(testsupport::built(programs.buildAllPrograms()));
 
   auto target = gpu::createRenderTarget(640, 360, 1, true);
   glBindTexture(GL_TEXTURE_2D, target->colourTexture(0));
@@ -191,17 +194,35 @@ TEST_F(RenderTargetTest, CreationLeavesTheScreenFramebufferBoundAndTheFormatAsAs
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-TEST_F(RenderTargetTest, AnIncompleteFramebufferEndsTheProcessWithItsSize) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(gpu::createRenderTarget(0, 0, 1, true), ::testing::ExitedWithCode(1),
-              "show: a 0 x 0 render target with 1 colour textures is incomplete \\(format GL_RGBA16F, status 0x");
+// A target that cannot be made is made inside a node's constructor or
+// resized as a frame begins: its failure waits for gpu::takeFailure, which the
+// program running the show calls before anything is presented.
+TEST_F(RenderTargetTest, AnIncompleteFramebufferIsAKeptFailureWithItsSize) {
+  ASSERT_FALSE(gpu::takeFailure());
+  const auto target = gpu::createRenderTarget(0, 0, 1, true);
+  const std::optional<platform::Error> failure = gpu::takeFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(std::regex_search(
+      failure->what,
+      std::regex("^a 0 x 0 render target with 1 colour textures is incomplete \\(format GL_RGBA16F, status 0x")))
+      << failure->what;
+  EXPECT_FALSE(gpu::takeFailure()) << "taken once";
+}
+
+TEST_F(RenderTargetTest, AColourCountOutsideOneToSixteenIsAKeptFailureAndATargetWithoutTextures) {
+  for (int count : {0, 17}) {
+    const auto target = gpu::createRenderTarget(8, 8, count, true);
+    const std::optional<platform::Error> failure = gpu::takeFailure();
+    ASSERT_TRUE(failure) << count;
+    EXPECT_EQ(failure->what, "a render target needs 1 to 16 colour textures, not " + std::to_string(count));
+    EXPECT_EQ(target->colourCount(), 0);
+    EXPECT_EQ(target->colourTexture(16), 0u) << "no texture beyond the array";
+  }
 }
 
 // Sizes beyond GL_MAX_TEXTURE_SIZE, made or resized to: the texture gets no
-// storage (GL_INVALID_VALUE), and the process stops before anything draws
-// into the target.
-TEST_F(RenderTargetTest, ATextureThatCannotBeAllocatedEndsTheProcessWithTheTargetsSizeAndFormat) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// storage (GL_INVALID_VALUE). The first failure is the one kept.
+TEST_F(RenderTargetTest, ATextureThatCannotBeAllocatedIsAKeptFailureWithTheTargetsSizeAndFormat) {
   GLint largest = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   const int over = largest + 1;
@@ -209,19 +230,20 @@ TEST_F(RenderTargetTest, ATextureThatCannotBeAllocatedEndsTheProcessWithTheTarge
   const struct {
     const char* what;
     std::function<void()> make;
-    std::string line;  // a regular expression
+    std::string line;
   } cases[] = {
       {"too wide", [&] { gpu::createRenderTarget(over, 8, 1, true); },
-       "a " + n + " x 8 render target with 1 colour textures cannot be allocated \\(format GL_RGBA16F"},
+       "a " + n + " x 8 render target with 1 colour textures cannot be allocated (format GL_RGBA16F"},
       {"too high, 8-bit", [&] { gpu::createRenderTarget(8, over, 3, false); },
-       "a 8 x " + n + " render target with 3 colour textures cannot be allocated \\(format GL_RGBA8"},
+       "a 8 x " + n + " render target with 3 colour textures cannot be allocated (format GL_RGBA8"},
       {"resized beyond", [&] { gpu::createRenderTarget(8, 8, 2, true)->resizeTarget(over, over); },
-       "a " + n + " x " + n + " render target with 2 colour textures cannot be allocated \\(format GL_RGBA16F"},
+       "a " + n + " x " + n + " render target with 2 colour textures cannot be allocated (format GL_RGBA16F"},
   };
   for (const auto& c : cases) {
-    EXPECT_EXIT(c.make(), ::testing::ExitedWithCode(1),
-                "^show: " + c.line + ", GL error 0x501\\)\n")
-        << c.what;
+    c.make();
+    const std::optional<platform::Error> failure = gpu::takeFailure();
+    ASSERT_TRUE(failure) << c.what;
+    EXPECT_EQ(failure->what, c.line + ", GL error 0x501)") << c.what;
   }
 }
 

@@ -83,7 +83,7 @@ class SceneChainProgramsTest : public testsupport::GlTest {
     GlTest::SetUpTestSuite();
     programs_ = new gpu::ProgramLibrary(gpu::showProgramSet());
     for (const ProgramCase& c : programCases()) {
-      programs_->buildProgram(c.program);
+      EXPECT_TRUE(testsupport::built(programs_->buildProgram(c.program)));
       programs_->scanActiveLocations(c.program);
     }
   }

@@ -77,7 +77,7 @@ class ShaderLibraryTest : public testsupport::GlTest {
         {vertex, testshaders::text("lib_accessor.frag")},
     });
     programs_ = new gpu::ProgramLibrary(set_->programSet());
-    programs_->buildAllPrograms();
+    EXPECT_TRUE(testsupport::built(programs_->buildAllPrograms()));
   }
   static void TearDownTestSuite() {
     delete programs_;

@@ -67,7 +67,7 @@ class LightRigTest : public testsupport::GlTest {
         std::vector<testsupport::TestProgram>{scenetest::fullscreen("fan_rig.frag")},
         std::vector<std::vector<gpu::UniformBinding>>{std::vector<gpu::UniformBinding>(std::begin(kRows), std::end(kRows))});
     programs_ = new gpu::ProgramLibrary(set_->programSet());
-    programs_->buildAllPrograms();
+    EXPECT_TRUE(testsupport::built(programs_->buildAllPrograms()));
   }
   static void TearDownTestSuite() {
     delete programs_;

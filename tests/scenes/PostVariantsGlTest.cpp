@@ -24,7 +24,7 @@ class PostVariantsTest : public testsupport::GlTest {
     GlTest::SetUp();
     gpu::setScreenSize({64, 36});
     for (int program : {2, 6, 8, 9, 17}) {
-      programs_.buildProgram(program);
+      EXPECT_TRUE(testsupport::built(programs_.buildProgram(program)));
       programs_.scanActiveLocations(program);
     }
     store_.addParameter(kSlotCount);

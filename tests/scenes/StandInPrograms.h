@@ -42,7 +42,7 @@ class StandInPrograms {
     set_ = std::make_unique<testsupport::TestProgramSet>(all);
     library_ = std::make_unique<gpu::ProgramLibrary>(set_->programSet());
     for (const auto& [index, program] : programs) {
-      library_->buildProgram(index);
+      EXPECT_TRUE(testsupport::built(library_->buildProgram(index)));
       library_->scanActiveLocations(index);
     }
     library_->createSharedImages();

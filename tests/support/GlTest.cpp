@@ -12,6 +12,7 @@
 #include "gpu/ProgramTable.h"
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
+#include "platform/Process.h"
 #include "platform/Window.h"
 
 namespace testsupport {
@@ -19,7 +20,7 @@ namespace testsupport {
 void ensureGlContext() {
   static bool opened = false;
   if (opened) return;
-  platform::openShowWindow(platform::WindowOptions{.hidden = true});
+  platform::orExit(platform::openShowWindow(platform::WindowOptions{.hidden = true}));
   opened = true;
 }
 

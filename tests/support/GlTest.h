@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gpu/ProgramLibrary.h"
+#include "platform/Result.h"
 
 namespace testsupport {
 
@@ -64,6 +65,14 @@ class TestProgramSet {
   std::vector<uint32_t> firstRow_;
   std::vector<uint32_t> rowCount_;
 };
+
+// Success where a build succeeded, else a failure saying what went wrong:
+// EXPECT_TRUE(built(programs.buildAllPrograms())).
+template <typename T>
+::testing::AssertionResult built(const platform::Result<T>& result) {
+  if (result) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << result.error().what;
+}
 
 // The text of an embedded show shader ("vertex/fullscreen.vert"); fails the
 // test when it is missing.

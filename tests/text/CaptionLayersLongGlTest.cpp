@@ -18,14 +18,16 @@ class CaptionLayersFullSize : public GlTest {};
 
 TEST_F(CaptionLayersFullSize, ShowCaptionsBuildIntoTheirLayers) {
   gpu::ProgramLibrary programs(gpu::showProgramSet());
-  programs.buildProgram(text::kCaptionCopyProgram);
-  programs.buildProgram(text::kCaptionResampleProgram);
+  EXPECT_TRUE(testsupport::built(programs.buildProgram(text::kCaptionCopyProgram)));
+  EXPECT_TRUE(testsupport::built(programs.buildProgram(text::kCaptionResampleProgram)));
   const text::OutlineFont font("Corbel", text::GlyphStyle::Filled);
   const auto captions = text::showCaptionRecords();
   const auto start = std::chrono::steady_clock::now();
-  const GLuint array = text::buildCaptionTextures(programs, font, captions);
+  const platform::Result<GLuint> built = text::buildCaptionTextures(programs, font, captions);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("buildCaptionTextures: %.2f s for %zu captions\n", seconds, captions.size());
+  ASSERT_TRUE(testsupport::built(built));
+  const GLuint array = *built;
   ASSERT_NE(array, 0u);
   const int size = text::CaptionSizes{}.layer;
   for (int k = 0; k < 3; ++k) {

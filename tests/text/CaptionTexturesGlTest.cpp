@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gpu/Failures.h"
 #include "gpu/ProgramLibrary.h"
 #include "gpu/RenderTarget.h"
 #include "platform/GlEntryPoints.h"
@@ -31,7 +32,7 @@ class CaptionProgramTest : public GlTest {
   std::vector<Rgba> run(int showProgram, const std::vector<Rgba>& source, int size) {
     testsupport::TestProgramSet set(std::vector<testsupport::TestProgram>{testsupport::showProgram(showProgram)});
     gpu::ProgramLibrary programs(set.programSet());
-    programs.buildProgram(0);
+    EXPECT_TRUE(testsupport::built(programs.buildProgram(0)));
     // Made first: creating a target leaves its own texture bound.
     gpu::RenderTarget target(size, size, 1, true);
     GLuint texture = 0;
@@ -166,8 +167,8 @@ class CaptionBuildTest : public GlTest {
   static void SetUpTestSuite() {
     GlTest::SetUpTestSuite();
     programs_ = new gpu::ProgramLibrary(gpu::showProgramSet());
-    programs_->buildProgram(text::kCaptionCopyProgram);
-    programs_->buildProgram(text::kCaptionResampleProgram);
+    EXPECT_TRUE(testsupport::built(programs_->buildProgram(text::kCaptionCopyProgram)));
+    EXPECT_TRUE(testsupport::built(programs_->buildProgram(text::kCaptionResampleProgram)));
     font_ = new text::OutlineFont("Corbel", text::GlyphStyle::Filled);
   }
   static void TearDownTestSuite() {
@@ -185,7 +186,10 @@ TEST_F(CaptionBuildTest, LayersFollowTheirCaptionsOnASmallFixture) {
   const auto captions = text::showCaptionRecords();
   int progressCalls = 0;
   glViewport(3, 4, 50, 60);
-  const GLuint array = text::buildCaptionTextures(*programs_, *font_, captions, [&] { ++progressCalls; }, sizes);
+  const platform::Result<GLuint> built =
+      text::buildCaptionTextures(*programs_, *font_, captions, [&] { ++progressCalls; }, sizes);
+  ASSERT_TRUE(testsupport::built(built));
+  const GLuint array = *built;
   EXPECT_EQ(progressCalls, 3);
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
@@ -222,7 +226,9 @@ TEST_F(CaptionBuildTest, LayersAreTheBytesOfTheFourChannelBuild) {
   ASSERT_TRUE(show[0].distanceField);
   const std::vector<text::CaptionRecord> captions = {show[2], show[0], show[2], show[1]};
   const text::CaptionSizes sizes{640, 320, 160};
-  const GLuint array = text::buildCaptionTextures(*programs_, *font_, captions, {}, sizes);
+  const platform::Result<GLuint> built = text::buildCaptionTextures(*programs_, *font_, captions, {}, sizes);
+  ASSERT_TRUE(testsupport::built(built));
+  const GLuint array = *built;
   ASSERT_NE(array, 0u);
   const auto expected = referenceLayers(*programs_, *font_, captions, sizes);
   for (int k = 0; k < static_cast<int>(captions.size()); ++k) {
@@ -238,21 +244,22 @@ TEST_F(CaptionBuildTest, LayersAreTheBytesOfTheFourChannelBuild) {
   glDeleteTextures(1, &array);
 }
 
-using CaptionBuildDeathTest = CaptionBuildTest;
-
-TEST_F(CaptionBuildDeathTest, AnArrayThatCannotBeAllocatedEndsTheProcessWithItsSize) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(CaptionBuildTest, AnArrayThatCannotBeAllocatedIsAnErrorWithItsSize) {
   // One empty caption more than an array may have layers, at tiny sizes.
   GLint most = 0;
   glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &most);
   const std::vector<text::CaptionRecord> captions(static_cast<size_t>(most) + 1, text::CaptionRecord{});
-  EXPECT_EXIT(text::buildCaptionTextures(*programs_, *font_, captions, {}, {8, 4, 2}), ::testing::ExitedWithCode(1),
-              "^show: the caption array of " + std::to_string(most + 1) +
-                  " layers of 2 x 2 cannot be allocated \\(format GL_RGBA32F, GL error 0x501\\)\n");
+  const platform::Result<GLuint> built = text::buildCaptionTextures(*programs_, *font_, captions, {}, {8, 4, 2});
+  ASSERT_FALSE(built);
+  EXPECT_EQ(built.error().what, "the caption array of " + std::to_string(most + 1) +
+                                    " layers of 2 x 2 cannot be allocated (format GL_RGBA32F, GL error 0x501)");
+  EXPECT_FALSE(gpu::takeFailure()) << "the stages' own images were made";
 }
 
 TEST_F(CaptionBuildTest, NoCaptionsGiveNoTexture) {
-  EXPECT_EQ(text::buildCaptionTextures(*programs_, *font_, {}, {}, {640, 320, 160}), 0u);
+  const platform::Result<GLuint> built = text::buildCaptionTextures(*programs_, *font_, {}, {}, {640, 320, 160});
+  ASSERT_TRUE(testsupport::built(built));
+  EXPECT_EQ(*built, 0u);
 }
 
 }  // namespace

@@ -213,6 +213,8 @@ using MissingFaceDeathTest = GlTest;
 
 TEST_F(MissingFaceDeathTest, AFaceThatIsNotFoundOrCannotBeOpenedIsOneWarningAndTheShowGoesOn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The show's warnings, as the show prints them.
+  platform::setProgramName("show");
   const struct {
     const char* family;
     bool listedButGone;

@@ -1,6 +1,7 @@
 // The command line of show-capture: what it accepts and what it turns away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,45 @@ TEST(CaptureOptions, ReadsBeatsOverridesAndBuffers) {
             (platform::PictureSize{320, 180}));
   EXPECT_EQ(parse({"--beats", "0:100:4", "--out", "d"}, error)->beats.size(), 26u);
   EXPECT_TRUE(parse({"--graphs"}, error)->graphs) << "needs no beat";
+}
+
+// Every option that takes a value applies it to its own field. Given a value
+// --buffer would take, no other option may set the buffer: an option known to
+// take a value but given no parsing of its own used to be read as --buffer.
+TEST(CaptureOptions, EachOptionAppliesItsOwnValue) {
+  for (const capture::OptionRow& row : capture::optionTable()) {
+    if (!row.takesValue) continue;
+    std::string error;
+    const auto options = parse({"--beat", "1", "--out", "f.png", row.name, "world"}, error);
+    if (row.name == "--buffer") {
+      ASSERT_TRUE(options.has_value()) << error;
+      EXPECT_EQ(options->buffer, capture::Options::Buffer::World);
+      continue;
+    }
+    if (options) {
+      EXPECT_EQ(options->buffer, capture::Options::Buffer::Screen) << row.name;
+    } else {
+      EXPECT_EQ(error.find("--buffer"), std::string::npos) << row.name << ": " << error;
+    }
+  }
+}
+
+// --help names exactly the options the parser knows (short aliases aside).
+TEST(CaptureOptions, HelpAndParserKnowTheSameOptions) {
+  const std::string usage = capture::kUsage;
+  std::vector<std::string> parsed;
+  for (const capture::OptionRow& row : capture::optionTable()) {
+    if (row.name.substr(0, 2) == "--") parsed.emplace_back(row.name);
+  }
+  std::vector<std::string> documented;
+  for (size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+    const size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz", at + 2);
+    const std::string name = usage.substr(at, end - at);
+    if (std::find(documented.begin(), documented.end(), name) == documented.end()) documented.push_back(name);
+  }
+  std::sort(parsed.begin(), parsed.end());
+  std::sort(documented.begin(), documented.end());
+  EXPECT_EQ(parsed, documented);
 }
 
 TEST(CaptureOptions, NamesBeatFilesByTheShortestExactText) {

@@ -130,90 +130,128 @@ bool parseOverride(std::string_view text, Override& result, std::string& error) 
   return true;
 }
 
+// --from and --to: a beat, 0 or more.
+template <float Options::*field>
+bool setBeat(Options& options, std::string_view arg, std::string_view value, std::string& error) {
+  float beat = 0.0f;
+  if (!parseFloat(value, beat) || beat < 0.0f) {
+    error = std::string(arg) + " takes a beat, 0 or more";
+    return false;
+  }
+  options.*field = beat;
+  return true;
+}
+
+// --loading and --caption: a picture number, 0 or more.
+template <std::optional<int> Options::*field>
+bool setPicture(Options& options, std::string_view arg, std::string_view value, std::string& error) {
+  int index = 0;
+  if (!parseIndex(value, index)) {
+    error = std::string(arg) + ": '" + std::string(value) + "' is not a picture number";
+    return false;
+  }
+  options.*field = index;
+  return true;
+}
+
+template <bool Options::*flag>
+bool setFlag(Options& options, std::string_view, std::string_view, std::string&) {
+  options.*flag = true;
+  return true;
+}
+
+template <std::string Options::*path>
+bool setPath(Options& options, std::string_view, std::string_view value, std::string&) {
+  options.*path = std::string(value);
+  return true;
+}
+
+const OptionRow kOptionRows[] = {
+    {"--help", false, setFlag<&Options::help>},
+    {"-h", false, setFlag<&Options::help>},
+    {"--graphs", false, setFlag<&Options::graphs>},
+    {"--profile", false, setFlag<&Options::profile>},
+    {"--beat", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       float beat = 0.0f;
+       if (!parseFloat(value, beat)) {
+         error = "--beat: '" + std::string(value) + "' is not a number";
+         return false;
+       }
+       o.beats.push_back(beat);
+       return true;
+     }},
+    {"--beats", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       return parseBeatRange(value, o.beats, error);
+     }},
+    {"--out", true, setPath<&Options::out>},
+    {"--set", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       Override override;
+       if (!parseOverride(value, override, error)) return false;
+       o.overrides.push_back(std::move(override));
+       return true;
+     }},
+    {"--size", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       const std::optional<platform::PictureSize> size = app::parseRenderSize(value);
+       if (!size) {
+         error = app::renderSizeError(value);
+         return false;
+       }
+       o.size = *size;
+       return true;
+     }},
+    {"--buffer", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       if (value != "screen" && value != "world") {
+         error = "--buffer is screen or world, not '" + std::string(value) + "'";
+         return false;
+       }
+       o.buffer = value == "screen" ? Options::Buffer::Screen : Options::Buffer::World;
+       return true;
+     }},
+    {"--video", true, setPath<&Options::video>},
+    {"--fps", true,
+     [](Options& o, std::string_view, std::string_view value, std::string& error) {
+       float fps = 0.0f;
+       if (!parseFloat(value, fps) || fps < 1.0f || fps > 240.0f || fps != std::floor(fps)) {
+         error = "--fps takes a whole number from 1 to 240";
+         return false;
+       }
+       o.fps = static_cast<int>(fps);
+       return true;
+     }},
+    {"--from", true, setBeat<&Options::from>},
+    {"--to", true, setBeat<&Options::to>},
+    {"--sheet", true, setPath<&Options::sheet>},
+    {"--loading", true, setPicture<&Options::loading>},
+    {"--caption", true, setPicture<&Options::caption>},
+};
+
 }  // namespace
+
+std::span<const OptionRow> optionTable() { return kOptionRows; }
 
 std::optional<Options> parseOptions(const std::vector<std::string_view>& args, std::string& error) {
   Options options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
+    const OptionRow* row = nullptr;
+    for (const OptionRow& known : kOptionRows) {
+      if (known.name == arg) row = &known;
     }
-    if (arg == "--graphs") {
-      options.graphs = true;
-      continue;
-    }
-    if (arg == "--profile") {
-      options.profile = true;
-      continue;
-    }
-    const bool takesValue = arg == "--beat" || arg == "--beats" || arg == "--out" || arg == "--set" ||
-                            arg == "--buffer" || arg == "--video" || arg == "--fps" || arg == "--from" ||
-                            arg == "--to" || arg == "--sheet" || arg == "--loading" ||
-                            arg == "--caption" || arg == "--size";
-    if (!takesValue) {
+    if (row == nullptr) {
       error = "unknown argument '" + std::string(arg) + "' (see --help)";
       return std::nullopt;
     }
-    if (i + 1 >= args.size()) {
+    if (row->takesValue && i + 1 >= args.size()) {
       error = std::string(arg) + " needs a value";
       return std::nullopt;
     }
-    const std::string_view value = args[++i];
-    if (arg == "--beat") {
-      float beat = 0.0f;
-      if (!parseFloat(value, beat)) {
-        error = "--beat: '" + std::string(value) + "' is not a number";
-        return std::nullopt;
-      }
-      options.beats.push_back(beat);
-    } else if (arg == "--beats") {
-      if (!parseBeatRange(value, options.beats, error)) return std::nullopt;
-    } else if (arg == "--out") {
-      options.out = std::string(value);
-    } else if (arg == "--video") {
-      options.video = std::string(value);
-    } else if (arg == "--sheet") {
-      options.sheet = std::string(value);
-    } else if (arg == "--fps") {
-      float fps = 0.0f;
-      if (!parseFloat(value, fps) || fps < 1.0f || fps > 240.0f || fps != std::floor(fps)) {
-        error = "--fps takes a whole number from 1 to 240";
-        return std::nullopt;
-      }
-      options.fps = static_cast<int>(fps);
-    } else if (arg == "--from" || arg == "--to") {
-      float beat = 0.0f;
-      if (!parseFloat(value, beat) || beat < 0.0f) {
-        error = std::string(arg) + " takes a beat, 0 or more";
-        return std::nullopt;
-      }
-      (arg == "--from" ? options.from : options.to) = beat;
-    } else if (arg == "--loading" || arg == "--caption") {
-      int index = 0;
-      if (!parseIndex(value, index)) {
-        error = std::string(arg) + ": '" + std::string(value) + "' is not a picture number";
-        return std::nullopt;
-      }
-      (arg == "--loading" ? options.loading : options.caption) = index;
-    } else if (arg == "--size") {
-      const std::optional<platform::PictureSize> size = app::parseRenderSize(value);
-      if (!size) {
-        error = app::renderSizeError(value);
-        return std::nullopt;
-      }
-      options.size = *size;
-    } else if (arg == "--set") {
-      Override override;
-      if (!parseOverride(value, override, error)) return std::nullopt;
-      options.overrides.push_back(std::move(override));
-    } else if (value == "screen" || value == "world") {
-      options.buffer = value == "screen" ? Options::Buffer::Screen : Options::Buffer::World;
-    } else {
-      error = "--buffer is screen or world, not '" + std::string(value) + "'";
-      return std::nullopt;
-    }
+    const std::string_view value = row->takesValue ? args[++i] : std::string_view();
+    if (!row->apply(options, arg, value, error)) return std::nullopt;
   }
   if (options.help || options.graphs) return options;
   const int outputs = !options.out.empty() + !options.video.empty() + !options.sheet.empty();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,19 @@ struct Options {
   // The size every frame renders at; the sheet's cells stay 320 x 180.
   platform::PictureSize size{};
 };
+
+// One option of the command line: its name, whether the next argument is its
+// value, and what it does to the options (false, with `error` set to one
+// line, for a value it turns away). `arg` is the name as given, for rows that
+// share their parsing.
+struct OptionRow {
+  std::string_view name;
+  bool takesValue;
+  bool (*apply)(Options& options, std::string_view arg, std::string_view value, std::string& error);
+};
+
+// Every option parseOptions knows, one row each.
+std::span<const OptionRow> optionTable();
 
 // Parses the arguments after the program name. On a fault returns nothing and
 // sets `error` to one line naming it.

@@ -21,6 +21,7 @@
 #include "app/DemoContext.h"
 #include "app/Startup.h"
 #include "audio/MusicPlayer.h"
+#include "platform/Process.h"
 #include "platform/Window.h"
 #include "timeline/Evaluation.h"
 #include "tools/soak/GlObjects.h"
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "show-soak: the timeline has no end marker\n");
     return 1;
   }
-  platform::openShowWindow(platform::WindowOptions{.hidden = true, .offscreen = true});
+  platform::orExit(platform::openShowWindow(platform::WindowOptions{.hidden = true, .offscreen = true}));
   const auto startupBegan = std::chrono::steady_clock::now();
   QuietStartup progress;
   app::buildLoadedShow(context, progress);
