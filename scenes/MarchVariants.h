@@ -42,18 +42,17 @@ struct FixableValue {
   GLint location;
   const char* name;
 };
-namespace march_uniforms = shaders::uniforms::marchWorld;
 inline constexpr FixableValue kFixableValues[] = {
-    {march_uniforms::viewMode, "VIEW_MODE"},
-    {march_uniforms::backgroundRoughness, "BACKGROUND_ROUGHNESS"},
-    {march_uniforms::parameterOverlay, "PARAMETER_OVERLAY"},
-    {march_uniforms::analyticSky, "ANALYTIC_SKY"},
-    {march_uniforms::grazingRoughness, "GRAZING_ROUGHNESS"},
-    {march_uniforms::reflectionStrength, "REFLECTION_STRENGTH"},
-    {march_uniforms::bumpMapping, "BUMP_MAPPING"},
-    {march_uniforms::planeOnly, "PLANE_ONLY"},
-    {march_uniforms::orthoBlend, "ORTHO_BLEND"},
-    {march_uniforms::environmentLevels, "ENVIRONMENT_LEVELS"},
+    {shaders::uniforms::marchWorld::viewMode, "VIEW_MODE"},
+    {shaders::uniforms::marchWorld::backgroundRoughness, "BACKGROUND_ROUGHNESS"},
+    {shaders::uniforms::marchWorld::parameterOverlay, "PARAMETER_OVERLAY"},
+    {shaders::uniforms::marchWorld::analyticSky, "ANALYTIC_SKY"},
+    {shaders::uniforms::marchWorld::grazingRoughness, "GRAZING_ROUGHNESS"},
+    {shaders::uniforms::marchWorld::reflectionStrength, "REFLECTION_STRENGTH"},
+    {shaders::uniforms::marchWorld::bumpMapping, "BUMP_MAPPING"},
+    {shaders::uniforms::marchWorld::planeOnly, "PLANE_ONLY"},
+    {shaders::uniforms::marchWorld::orthoBlend, "ORTHO_BLEND"},
+    {shaders::uniforms::marchWorld::environmentLevels, "ENVIRONMENT_LEVELS"},
 };
 inline constexpr size_t kFixableCount = sizeof kFixableValues / sizeof kFixableValues[0];
 

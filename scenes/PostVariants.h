@@ -26,12 +26,11 @@ struct PostFixableValue {
   GLint location;
   const char* name;
 };
-namespace post_uniforms = shaders::uniforms;
 inline constexpr PostFixableValue kPostFixableValues[] = {
-    {gpu::program::spectralDisplacement, post_uniforms::spectralDisplacement::strength, "STRENGTH"},
-    {gpu::program::radialBlur, post_uniforms::radialBlur::strength, "STRENGTH"},
-    {gpu::program::composite, post_uniforms::composite::debugView, "DEBUG_VIEW"},  // the cost map
-    {gpu::program::composite, post_uniforms::composite::debugRectStrength, "DEBUG_RECT_STRENGTH"},
+    {gpu::program::spectralDisplacement, shaders::uniforms::spectralDisplacement::strength, "STRENGTH"},
+    {gpu::program::radialBlur, shaders::uniforms::radialBlur::strength, "STRENGTH"},
+    {gpu::program::composite, shaders::uniforms::composite::debugView, "DEBUG_VIEW"},  // the cost map
+    {gpu::program::composite, shaders::uniforms::composite::debugRectStrength, "DEBUG_RECT_STRENGTH"},
 };
 inline constexpr size_t kPostFixableCount = sizeof kPostFixableValues / sizeof kPostFixableValues[0];
 
@@ -52,9 +51,9 @@ inline constexpr PostNodeVariant kPostNodeVariants[] = {
 class PostVariants {
  public:
   // Sets each node that still runs a listed program (or the variant given
-  // earlier) to the program's variant. The values are sampled over the whole show at
-  // the first call; a value pinned outside the timeline that differs from
-  // the constant makes that value vary from then on.
+  // earlier) to the program's variant. The values are sampled over the whole
+  // show at the first call; a value pinned outside the timeline that differs
+  // from the constant makes that value vary from then on.
   void apply(gpu::RenderGraph& post, gpu::ProgramLibrary& programs, timeline::Timeline& timeline,
              const timeline::ParameterStore& store);
 
