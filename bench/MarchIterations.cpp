@@ -21,6 +21,7 @@
 #include "platform/Process.h"
 #include "scenes/MainScene.h"
 #include "tests/support/GlTest.h"
+#include "tests/support/MainSceneRig.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ class MarchBench {
     std::vector<int> built = {kMarch};
     {
       gpu::ProgramLibrary unbuilt(gpu::showProgramSet());
-      gpu::PassContext listing{unbuilt, store_};
+      timeline::ParameterStore none;
+      gpu::PassContext listing{unbuilt, none};
       for (int program : scenes::buildMarchGraph(listing)->programs()) {
         all[static_cast<size_t>(program)] = testsupport::showProgram(program);
         built.push_back(program);
@@ -76,13 +78,8 @@ class MarchBench {
       library_->scanActiveLocations(program);
     }
     library_->createSharedImages();
-    passes_ = std::make_unique<gpu::PassContext>(gpu::PassContext{*library_, store_});
-    resources_ = std::make_unique<scenes::SceneResources>(
-        scenes::SceneResources{*passes_, timeline_, store_, {}, nullptr, nullptr});
-    scenes::allocateProbe(resources_->probes.defaultProbe);
-    scene_ = std::make_unique<scenes::MainScene>(*resources_);
-    scene_->addSetting(scenes::kMarchProgramSetting, kMarch);
-    scene_->init();
+    rig_ = std::make_unique<testsupport::MainSceneRig>(*library_);
+    scene_ = rig_->makeScene(kMarch);
     target_ = gpu::createRenderTarget(kWidth, kHeight, 1, true);
 
     // The show's alcove; no lettering (no caption layers here).
@@ -113,14 +110,10 @@ class MarchBench {
     target_->endTarget();
     while (glGetError() != GL_NO_ERROR) {
     }
-    gl::MemoryBarrier(GL_TEXTURE_UPDATE_BARRIER_BIT | GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
-    std::vector<int32_t> cells(512 * 256);
-    glBindTexture(GL_TEXTURE_2D, library_->sharedImage(1));
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED_INTEGER, GL_INT, cells.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const std::vector<int32_t> cells = testsupport::readCostMap(*library_);
     double sum = 0.0;
     for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) sum += cells[static_cast<size_t>(y * 512 + x)];
+      for (int x = 0; x < kWidth; ++x) sum += cells[static_cast<size_t>(y * gpu::kCostMapWidth + x)];
     }
     return sum / (kWidth * kHeight) / kIterations;
   }
@@ -129,10 +122,7 @@ class MarchBench {
   std::string march_;
   std::unique_ptr<testsupport::TestProgramSet> set_;
   std::unique_ptr<gpu::ProgramLibrary> library_;
-  timeline::ParameterStore store_;
-  timeline::Timeline timeline_;
-  std::unique_ptr<gpu::PassContext> passes_;
-  std::unique_ptr<scenes::SceneResources> resources_;
+  std::unique_ptr<testsupport::MainSceneRig> rig_;
   std::unique_ptr<scenes::MainScene> scene_;
   std::unique_ptr<gpu::RenderTarget> target_;
 };

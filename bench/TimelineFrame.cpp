@@ -80,15 +80,16 @@ std::unique_ptr<Show> makeShow() {
       }
     }
   };
-  setDefault(0, -1.0f);
-  setDefault(4, 0.0f);
-  setDefault(5, 0.0f);
-  setDefault(6, -1.0f);
-  setDefault(7, 0.0f);
-  setDefault(8, 1.0f);
-  setDefault(9, 0.0f);
-  setDefault(scenes::kShakeAmplitudeSlot, 2.0f);
-  setDefault(scenes::kShakeRateSlot, 0.5f);
+  namespace slots = timeline::slots;
+  setDefault(slots::kTimeRemap, -1.0f);
+  setDefault(slots::kCameraForward, 0.0f);
+  setDefault(slots::kCameraForward + 1, 0.0f);
+  setDefault(slots::kCameraForward + 2, -1.0f);
+  setDefault(slots::kCameraUp, 0.0f);
+  setDefault(slots::kCameraUp + 1, 1.0f);
+  setDefault(slots::kCameraUp + 2, 0.0f);
+  setDefault(slots::kShakeAmplitude, 2.0f);
+  setDefault(slots::kShakeRate, 0.5f);
   show->store.resetToDefaults();
 
   auto addScene = [&](float start, float end) {

@@ -6,11 +6,6 @@
 
 namespace gpu {
 
-namespace {
-constexpr GLsizei kCostMapWidth = 512;
-constexpr GLsizei kCostMapHeight = 256;
-}  // namespace
-
 void clearCostMap(const ProgramLibrary& programs) {
   static const std::vector<GLint> zeros(static_cast<size_t>(kCostMapWidth) * kCostMapHeight, 0);
   gl::MemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_UPDATE_BARRIER_BIT);

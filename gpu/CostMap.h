@@ -9,6 +9,10 @@
 
 namespace gpu {
 
+// One cell per 4 x 8 tile of a screen of up to 2048 x 2048 pixels.
+inline constexpr GLsizei kCostMapWidth = 512;
+inline constexpr GLsizei kCostMapHeight = 256;
+
 // Waits for the shader accesses already issued to the map, then sets every
 // cell to 0. Call once per frame after the composite has drawn, and once
 // after createSharedImages so that the first frame starts from zero.

@@ -5,15 +5,15 @@
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
 #include "shaders/ShowUniforms.h"
+#include "timeline/ParameterSlots.h"
 
 namespace gpu {
 
 namespace {
-constexpr int kFieldOfViewSlot = 10;
-constexpr int kPreviousCameraSlots[3] = {1, 4, 7};
+constexpr int kPreviousCameraSlots[3] = {timeline::slots::kCameraPosition, timeline::slots::kCameraForward,
+                                         timeline::slots::kCameraUp};
 namespace feedback = shaders::uniforms::feedbackCopy;
 constexpr GLint kProjectionLocation = feedback::projection;
-constexpr GLint kFieldOfViewLocation = feedback::fieldOfView;
 constexpr GLint kPreviousCameraLocations[3] = {feedback::previousEye, feedback::previousDirection,
                                                feedback::previousUp};
 constexpr GLint kFrameLocation = feedback::frame;
@@ -80,13 +80,13 @@ void FeedbackPass::execute(float /*time*/, int /*nodeIndex*/) {
       gl::Uniform3fv(kPreviousCameraLocations[i], 1, store.previousValues() + kPreviousCameraSlots[i]);
     }
   }
-  const float fieldOfView = store.valueAt(kFieldOfViewSlot);
+  // The field of view itself reaches location 10 through the binding table.
+  const float fieldOfView = store.valueAt(timeline::slots::kFieldOfView);
   const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
   const std::array<float, 16> projection = perspectiveMatrix(fieldOfView, aspect, kNearPlane, kFarPlane);
   if (hasUniform(kProjectionLocation)) {
     gl::UniformMatrix4fv(kProjectionLocation, 1, GLboolean{GL_FALSE}, projection.data());
   }
-  if (hasUniform(kFieldOfViewLocation)) gl::Uniform1f(kFieldOfViewLocation, fieldOfView);
   drawFullscreenRect();
   endNode();
   gl::UseProgram(0);

@@ -5,6 +5,7 @@
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
 #include "shaders/ShowUniforms.h"
+#include "timeline/ParameterSlots.h"
 
 namespace gpu {
 
@@ -17,13 +18,12 @@ static_assert(update::time == draw::time && update::stateSize == draw::stateSize
               update::elapsed == draw::elapsed);
 constexpr GLint kTimeLocation = draw::time;
 constexpr GLint kProjectionLocation = draw::projection;
-constexpr GLint kFieldOfViewLocation = draw::fieldOfView;
 constexpr GLint kPreviousCameraLocations[3] = {draw::previousEye, draw::previousDirection, draw::previousUp};
 constexpr GLint kStateSizeLocation = draw::stateSize;
 constexpr GLint kResetLocation = update::resetFlag;
 constexpr GLint kElapsedLocation = draw::elapsed;
-constexpr int kFieldOfViewSlot = 10;
-constexpr int kPreviousCameraSlots[3] = {1, 4, 7};
+constexpr int kPreviousCameraSlots[3] = {timeline::slots::kCameraPosition, timeline::slots::kCameraForward,
+                                         timeline::slots::kCameraUp};
 constexpr int kStateTextures = 3;
 constexpr GLenum kCaptionUnit = GL_TEXTURE7;
 constexpr double kNearPlane = static_cast<double>(0.1f);
@@ -109,13 +109,13 @@ void ParticlePass::execute(float time, int /*nodeIndex*/) {
     }
   }
   if (has(kElapsedLocation)) gl::Uniform1f(kElapsedLocation, elapsed);
-  const float fieldOfView = store.valueAt(kFieldOfViewSlot);
+  // The field of view itself reaches location 10 through the binding table.
+  const float fieldOfView = store.valueAt(timeline::slots::kFieldOfView);
   // The screen's own aspect ratio, as the world's camera has it (1280 / 720 in
   // single precision is 16 / 9 in single precision).
   const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
   const std::array<float, 16> projection = perspectiveMatrix(fieldOfView, aspect, kNearPlane, kFarPlane);
   if (has(kProjectionLocation)) gl::UniformMatrix4fv(kProjectionLocation, 1, GLboolean{GL_FALSE}, projection.data());
-  if (has(kFieldOfViewLocation)) gl::Uniform1f(kFieldOfViewLocation, fieldOfView);
 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glEnable(GL_BLEND);

@@ -1,12 +1,13 @@
 // 65,536 particles simulated in float textures (one texel each, ping-pong
 // between two state targets) and drawn as motion-stretched sprites over a
 // black layer, hidden where the scene surface is nearer. The update program
-// is chosen by the scene; 0 or less, or 65535, switches the pass off.
+// is chosen by the scene; 0 or less, or kNoProgram, switches the pass off.
 #pragma once
 
 #include <memory>
 
 #include "gpu/PassNode.h"
+#include "gpu/ProgramTable.h"
 #include "gpu/ShowPrograms.h"
 
 namespace gpu {
@@ -14,7 +15,6 @@ namespace gpu {
 inline constexpr int kParticleStateSize = 256;
 inline constexpr int kParticleCount = kParticleStateSize * kParticleStateSize;
 inline constexpr int kParticleDrawProgram = program::particleDraw;
-inline constexpr int kNoParticleProgram = 65535;
 
 class ParticlePass : public PassNode {
  public:
@@ -33,7 +33,7 @@ class ParticlePass : public PassNode {
   // An index past the program table counts as no program too, instead of
   // reading outside it.
   bool active() const {
-    return updateProgram_ > 0 && updateProgram_ != kNoParticleProgram &&
+    return updateProgram_ > 0 && updateProgram_ != kNoProgram &&
            updateProgram_ < context_.programs.programCount();
   }
   int updateProgram() const { return updateProgram_; }

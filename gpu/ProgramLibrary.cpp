@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "gpu/CostMap.h"
 #include "gpu/Failures.h"
 #include "platform/GlEntryPoints.h"
 
@@ -307,7 +308,7 @@ void ProgramLibrary::createSharedImages() {
     GLenum format, type;
   };
   const std::array<Image, 2> images = {{{128, 128, GL_RGBA16F, GL_RGBA, GL_FLOAT},
-                                        {512, 256, GL_R32I, GL_RED_INTEGER, GL_INT}}};
+                                        {kCostMapWidth, kCostMapHeight, GL_R32I, GL_RED_INTEGER, GL_INT}}};
   for (size_t i = 0; i < images.size(); ++i) {
     glBindTexture(GL_TEXTURE_2D, sharedImages_[i]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

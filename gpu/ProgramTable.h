@@ -8,6 +8,9 @@
 namespace gpu {
 
 inline constexpr int kProgramCount = 37;
+// A scene's program setting for "none": the largest value of the record's
+// 16-bit settings.
+inline constexpr int kNoProgram = 65535;
 
 // Stage mask bits, in stage order.
 inline constexpr uint32_t kVertexBit = 0x01;

@@ -20,13 +20,14 @@ void writeVector(timeline::ParameterStore& store, int32_t slot, const Vec3& v) {
 }  // namespace
 
 void updateCamera(timeline::ParameterStore& store, float timelineTime) {
-  Vec3 forward = normalize(readVector(store, kCameraForwardSlot));
-  Vec3 up = normalize(readVector(store, kCameraUpSlot));
+  namespace slots = timeline::slots;
+  Vec3 forward = normalize(readVector(store, slots::kCameraForward));
+  Vec3 up = normalize(readVector(store, slots::kCameraUp));
   const Vec3 right = normalize(cross(forward, up));
   up = cross(right, forward);
 
-  const float amplitude = store.valueAt(kShakeAmplitudeSlot);
-  const float rate = store.valueAt(kShakeRateSlot);
+  const float amplitude = store.valueAt(slots::kShakeAmplitude);
+  const float rate = store.valueAt(slots::kShakeRate);
   const Vec3 left = cross(up, forward);
   const float x = timelineTime * rate;
   const float pitch = timeline::shakeNoise(x) * amplitude;
@@ -40,8 +41,8 @@ void updateCamera(timeline::ParameterStore& store, float timelineTime) {
   forward = rotate(forward, yaw, up);
   forward = rotate(forward, turn, up);
 
-  writeVector(store, kCameraUpSlot, up);
-  writeVector(store, kCameraForwardSlot, forward);
+  writeVector(store, slots::kCameraUp, up);
+  writeVector(store, slots::kCameraForward, forward);
 }
 
 }  // namespace scenes

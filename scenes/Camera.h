@@ -1,20 +1,13 @@
-// The camera lives in the parameter store: position in slots 1-3, forward in
-// 4-6, up in 7-9, field of view in 10, shake amplitude (degrees) in 275 and
-// shake rate (noise units per beat) in 276.
+// The camera lives in the parameter store, in the slots of the parameters
+// cameraPosition, cameraForward, cameraUp and fieldOfView (vertical, degrees),
+// with shakeAmplitude (degrees) and shakeRate (noise units per beat); see
+// timeline::slots.
 #pragma once
 
-#include <cstdint>
-
+#include "timeline/ParameterSlots.h"
 #include "timeline/ParameterStore.h"
 
 namespace scenes {
-
-inline constexpr int32_t kCameraPositionSlot = 1;
-inline constexpr int32_t kCameraForwardSlot = 4;
-inline constexpr int32_t kCameraUpSlot = 7;
-inline constexpr int32_t kCameraFieldOfViewSlot = 10;
-inline constexpr int32_t kShakeAmplitudeSlot = 275;
-inline constexpr int32_t kShakeRateSlot = 276;
 
 // Makes the animated forward and up vectors an orthonormal pair, shakes them
 // with noise sampled at `timelineTime` (the time the clips were evaluated at)

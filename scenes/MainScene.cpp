@@ -167,7 +167,7 @@ void MainScene::render(float localTime, float showTime) {
 
 bool MainScene::hasMarchProgram() const {
   // Indices past the program table count as none rather than reading outside it.
-  return marchProgram >= 0 && marchProgram != kNoProgram &&
+  return marchProgram >= 0 && marchProgram != gpu::kNoProgram &&
          marchProgram < resources_.passes.programs.programCount();
 }
 

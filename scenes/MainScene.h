@@ -32,9 +32,6 @@ inline constexpr int32_t kProbeIndexSetting = 1;
 inline constexpr int32_t kMarchProgramSetting = 3;
 inline constexpr int32_t kParticleProgramSetting = 4;
 
-// The record's value for "no program" in a 16-bit setting.
-inline constexpr int32_t kNoProgram = 65535;
-
 // The nodes of the post graph that the scene addresses after building it.
 struct PostGraphNodes {
   gpu::NodeHandle particles;

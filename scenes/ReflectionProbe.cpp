@@ -119,10 +119,10 @@ void captureProbe(ReflectionProbe& probe, ProbeContext& context) {
     attachFace(probe.captureFramebuffer, fresh, face);
     glDisable(GL_DEPTH_TEST);
     const CubeFace& camera = kCubeFaces[static_cast<size_t>(face)];
-    writeSlots(context.parameters, kCameraForwardSlot, camera.forward);
-    writeSlots(context.parameters, kCameraUpSlot, camera.up);
-    writeSlots(context.parameters, kCameraPositionSlot, probe.position);
-    context.parameters.valueAt(kCameraFieldOfViewSlot) = kCaptureFieldOfView;
+    writeSlots(context.parameters, timeline::slots::kCameraForward, camera.forward);
+    writeSlots(context.parameters, timeline::slots::kCameraUp, camera.up);
+    writeSlots(context.parameters, timeline::slots::kCameraPosition, probe.position);
+    context.parameters.valueAt(timeline::slots::kFieldOfView) = kCaptureFieldOfView;
     glViewport(0, 0, kCaptureSize, kCaptureSize);
     scene->renderView(probe.time - scene->start, probe.time, true);
   }

@@ -8,7 +8,6 @@ namespace timeline {
 
 namespace {
 
-constexpr int32_t kRemapSlot = 0;
 constexpr float kRemapOff = -1.0f;
 
 void blend(float& slot, float value, int32_t blendMode) {
@@ -49,8 +48,8 @@ void evaluateTimeline(Timeline& timeline, ParameterStore& store, float t) {
   store.resetToDefaults();
   // A store without slots has no remap control; reading slot 0 there would be
   // out of bounds.
-  const bool hasRemapSlot = store.slotCount() > kRemapSlot;
-  auto remapControl = [&]() { return hasRemapSlot ? store.valueAt(kRemapSlot) : kRemapOff; };
+  const bool hasRemapSlot = store.slotCount() > kTimeRemapSlot;
+  auto remapControl = [&]() { return hasRemapSlot ? store.valueAt(kTimeRemapSlot) : kRemapOff; };
 
   bool remapDone = false;
   for (const auto& clipPointer : timeline.clips) {
@@ -67,7 +66,7 @@ void evaluateTimeline(Timeline& timeline, ParameterStore& store, float t) {
 
     if (!remapDone && remapControl() != kRemapOff) {
       // The control is a position inside this clip's span, in units of the span.
-      float& control = store.valueAt(kRemapSlot);
+      float& control = store.valueAt(kTimeRemapSlot);
       control = static_cast<float>(
           static_cast<double>(control) * (static_cast<double>(clip.end) - clip.start) + clip.start);
       remapDone = true;

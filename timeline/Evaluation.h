@@ -9,13 +9,17 @@
 
 namespace timeline {
 
+// The value slot that remaps the time of later clips (see evaluateTimeline):
+// the first slot of the first parameter of every record.
+inline constexpr int32_t kTimeRemapSlot = 0;
+
 // The last scene in the list whose span holds `t`, or nullptr (also for NaN).
 Scene* findActiveScene(const Timeline& timeline, float t);
 
 // Resets every value slot to its default, then applies the tracks of every
-// clip active at `t` in clip order. Value slot 0, when not -1, remaps the time
-// of the clips after the first clip that leaves it set. Stores the time used
-// for the last clip in `timeline.timelineTime`.
+// clip active at `t` in clip order. Value slot kTimeRemapSlot, when not -1,
+// remaps the time of the clips after the first clip that leaves it set.
+// Stores the time used for the last clip in `timeline.timelineTime`.
 void evaluateTimeline(Timeline& timeline, ParameterStore& store, float t);
 
 // Evaluates one track and writes its components into its parameter's slots:

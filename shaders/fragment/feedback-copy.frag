@@ -6,7 +6,6 @@ layout(binding = 0) uniform sampler2D source;
 // (gpu/FeedbackPass.cpp); this copy reads none of it.
 layout(location = 0) uniform int frame;
 layout(location = 4) uniform mat4 projection;
-layout(location = 10) uniform float fieldOfView;
 layout(location = 11) uniform vec3 previousEye;
 layout(location = 12) uniform vec3 previousDirection;
 layout(location = 13) uniform vec3 previousUp;

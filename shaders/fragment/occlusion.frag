@@ -1,4 +1,4 @@
-#pragma library compact-header common-set-6digit square
+#pragma library compact-header common-set-6digit square half-field-of-view
 // Screen-space ambient occlusion at half the resolution of its inputs, a
 // horizon search in the manner of horizon-based ambient occlusion (Bavoil and
 // Sainz): per direction the steepest tap above the surface's tangent plane
@@ -41,7 +41,7 @@ vec3 viewPosition(ivec2 q, ivec2 o, out float depth) {
 }
 
 void main() {
-  tanHalfFov = tan(1.57075 * fieldOfView / 180.0);
+  tanHalfFov = tan(halfFieldOfView(fieldOfView));
   ortho = saturate(orthoBlend);
   inputLast = textureSize(colourDepth, 0) - 1;
 

@@ -1,4 +1,4 @@
-#pragma library compact-header common-set-6digit square linear-step jitter-point ggx
+#pragma library compact-header common-set-6digit square linear-step jitter-point ggx half-field-of-view
 // Reflection pyramid, one level: filters the level below (location 1001) with
 // its four neighbours half a texel of this level away. A neighbour counts by
 // how likely a GGX lobe of the surface's roughness reflects the view ray into
@@ -28,7 +28,7 @@ void main() {
   p.x *= inverseResolution.y / inverseResolution.x;
   vec3 right = cross(viewDirection, viewUp);
   vec3 ray = normalize(right * p.x / 2.0 + viewUp * p.y / 2.0 +
-                       viewDirection * 0.5 / tan(fieldOfView * 1.57075 / 180.0));
+                       viewDirection * 0.5 / tan(halfFieldOfView(fieldOfView)));
 
   vec4 centre = texture(normalLevel, texCoord);
   vec3 normal = normalize(centre.xyz);

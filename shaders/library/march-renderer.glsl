@@ -5,6 +5,7 @@
 // materials, and calls marchPass() from main. Every call of the world or of
 // the materials inlines all of it, so each is called from one place only.
 #pragma library distance-functions noise-colour march-materials march-shading march-sky march-world
+#pragma library half-field-of-view
 
 layout(location = 0) in vec2 texCoord;
 layout(location = 1) in vec2 screenPosition;
@@ -104,7 +105,7 @@ Ray primaryRay() {
   ray.aspectPosition = a;
   ray.pixel = ivec2(floor((q / 2.0 + 0.5) * s));
   vec3 right = cross(cameraForward, cameraUp);
-  float h = 0.5 * 3.1415 * fieldOfView / 180.0;
+  float h = halfFieldOfView(fieldOfView);
   ray.halfAngle = h;
   ray.pixelRadius = tan(h) / s.y;
   vec3 g = vec3(a.x / 2.0, a.y / 2.0, -0.5 / tan(h));

@@ -1,6 +1,11 @@
 #pragma library shared-macros value-noise
 
-// Three octaves of value noise, the frame rotated between octaves.
+// Three octaves of value noise, the frame rotated between octaves. The sum
+// of the weights is 7/8; a block may define the normalisation before pasting
+// this one.
+#ifndef NOISE_FBM_NORMALISATION
+#define NOISE_FBM_NORMALISATION 1.142857
+#endif
 float noiseFbm3(vec3 p) {
   float r = 0.0;
   float scale = 0.06125;
@@ -12,5 +17,5 @@ float noiseFbm3(vec3 p) {
     rotateBy(p.xy, 1.0);
     p = k == 0 ? p.xzy : p.zxy;
   }
-  return r * 1.142857;
+  return r * NOISE_FBM_NORMALISATION;
 }

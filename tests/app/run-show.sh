@@ -42,6 +42,24 @@ fail() {
   exit 1
 }
 
+# Waits up to a minute for the show's visible window and prints its geometry
+# as shell assignments (WINDOW, X, Y, WIDTH, HEIGHT); fails where the show
+# ends first or shows none. A window found may still be replaced while the
+# show sets up its context, so only one whose geometry can be read counts.
+show_window() {
+  local pid=$1 window geometry
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || return 1
+    window=$(xdotool search --all --onlyvisible --pid "$pid" --name "watched best in VOVAVI" 2>/dev/null | head -n 1)
+    if [ -n "$window" ] && geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null); then
+      echo "$geometry"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
 # Sends Escape until the show has ended (the window may still be mapping when
 # the first key goes out). During start-up the key is taken only at the next
 # loading-screen step, which on llvmpipe can be a minute or two away (the
@@ -146,15 +164,8 @@ case "$case_name" in
     "$capture" --loading 21 --out "$work/reference.png" 2>/dev/null || fail "show-capture drew no loading picture"
     "$show" 2>"$work/stderr" &
     pid=$!
-    window=""
-    for _ in $(seq 1 300); do
-      kill -0 "$pid" 2>/dev/null || fail "the show ended before its window showed"
-      window=$(xdotool search --all --pid "$pid" --name "watched best in VOVAVI" 2>/dev/null | head -n 1)
-      [ -n "$window" ] && break
-      sleep 0.2
-    done
-    [ -n "$window" ] || fail "no show window within a minute"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    geometry=$(show_window "$pid") || fail "no visible show window within a minute, or the show ended first"
+    eval "$geometry"
     # Where presentFrame puts a 1280 x 720 picture scaled to fit the window.
     read -r left top width height < <(awk -v w="$WIDTH" -v h="$HEIGHT" -v x="$X" -v y="$Y" 'BEGIN {
       s = w / 1280 < h / 720 ? w / 1280 : h / 720
@@ -238,15 +249,9 @@ case "$case_name" in
     sleep 1
     GALLIUM_NOOP=1 "$show" --windowed --size 320x180 2>"$work/stderr" &
     pid=$!
-    window=""
-    for _ in $(seq 1 300); do
-      kill -0 "$pid" 2>/dev/null || fail "the show ended before its window showed"
-      window=$(xdotool search --onlyvisible --pid "$pid" --name "watched best in VOVAVI" 2>/dev/null | head -n 1)
-      [ -n "$window" ] && break
-      sleep 0.2
-    done
-    [ -n "$window" ] || fail "no visible show window within a minute"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    geometry=$(show_window "$pid") || fail "no visible show window within a minute, or the show ended first"
+    eval "$geometry"
+    window=$WINDOW
     [ "${WIDTH}x${HEIGHT}" = 320x180 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 320x180"
     state=$(xprop -id "$window" _NET_WM_STATE)
     case "$state" in *FULLSCREEN*) fail "the window asks to be fullscreen: $state" ;; esac

@@ -89,7 +89,9 @@ def run_ends(show, heard):
 def run_escape(show, heard):
     wait_for_playback(show, heard)
     time.sleep(1.0)  # well into the frame loop
-    windows = subprocess.run(["xdotool", "search", "--name", "watched best in VOVAVI"],
+    # Other tests' hidden windows on this display bear the same title.
+    windows = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(show.pid),
+                              "--name", "watched best in VOVAVI"],
                              capture_output=True, text=True).stdout.split()
     if not windows:
         show.kill()

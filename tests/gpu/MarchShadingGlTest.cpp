@@ -14,6 +14,7 @@
 #include "platform/GlEntryPoints.h"
 #include "tests/gpu/MarchShadingReference.h"
 #include "TestShaderUniforms.h"
+#include "tests/gpu/ShaderCanvas.h"
 #include "tests/gpu/TestShaders.h"
 #include "tests/support/GlTest.h"
 
@@ -22,7 +23,6 @@ namespace {
 using reference::Vec3;
 using reference::Vec4;
 
-constexpr int kRowWidth = 64;
 namespace lib = testshaders::uniforms::lib_march_frag;
 constexpr GLint kModeLocation = lib::mode;
 
@@ -46,37 +46,10 @@ class MarchShadingTest : public testsupport::GlTest {
 
   // Runs `mode` once per input point with the uniforms as set; one vec4 each.
   static std::vector<Vec4> evaluate(Mode mode, const std::vector<Vec4>& inputs) {
-    const int height = static_cast<int>((inputs.size() + kRowWidth - 1) / kRowWidth);
-    std::vector<Vec4> data(static_cast<size_t>(kRowWidth * height));
-    std::copy(inputs.begin(), inputs.end(), data.begin());
-    GLuint textures[2] = {};
-    glGenTextures(2, textures);
-    for (int i = 0; i < 2; ++i) {
-      glBindTexture(GL_TEXTURE_2D, textures[i]);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kRowWidth, height, 0, GL_RGBA, GL_FLOAT, i == 0 ? data.data() : nullptr);
-    }
-    GLuint framebuffer = 0;
-    gl::GenFramebuffers(1, &framebuffer);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
-    glViewport(0, 0, kRowWidth, height);
     use();
     gl::Uniform1i(kModeLocation, mode);
-    gl::ActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textures[0]);
-    gpu::drawFullscreenRect();
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    std::vector<Vec4> results(data.size());
-    glBindTexture(GL_TEXTURE_2D, textures[1]);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, results.data());
-    results.resize(inputs.size());
+    std::vector<Vec4> results = testsupport::evaluatePoints(inputs);
     gl::UseProgram(0);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl::DeleteFramebuffers(1, &framebuffer);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(2, textures);
     return results;
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gpu/CostMap.h"
 #include "gpu/Failures.h"
 #include "gpu/PassNode.h"
 #include "gpu/ProgramLibrary.h"
@@ -148,7 +149,7 @@ TEST_F(ProgramLibraryTest, SharedImagesAreMadeOnceAndBoundForPasses) {
   const struct {
     int image;
     GLint format, width, height;
-  } expected[] = {{0, GL_RGBA16F, 128, 128}, {1, GL_R32I, 512, 256}};
+  } expected[] = {{0, GL_RGBA16F, 128, 128}, {1, GL_R32I, gpu::kCostMapWidth, gpu::kCostMapHeight}};
   for (const auto& e : expected) {
     glBindTexture(GL_TEXTURE_2D, programs.sharedImage(e.image));
     GLint format = 0, width = 0, height = 0, wrap = 0;
@@ -163,22 +164,24 @@ TEST_F(ProgramLibraryTest, SharedImagesAreMadeOnceAndBoundForPasses) {
   }
 
   // A pass binds image 1: the shader keeps the largest column per 4 x 8 tile.
-  std::vector<GLint> zeros(512 * 256, 0);
+  constexpr int kRow = gpu::kCostMapWidth;
+  std::vector<GLint> zeros(static_cast<size_t>(gpu::kCostMapWidth) * gpu::kCostMapHeight, 0);
   glBindTexture(GL_TEXTURE_2D, programs.sharedImage(1));
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 512, 256, GL_RED_INTEGER, GL_INT, zeros.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gpu::kCostMapWidth, gpu::kCostMapHeight, GL_RED_INTEGER, GL_INT,
+                  zeros.data());
   timeline::ParameterStore store;
   gpu::PassContext context{programs, store};
   gpu::ProgramPass pass(context, 16, 16, 0, 1.0f, 1, false);
   pass.execute(0.0f, 1);
-  std::vector<GLint> costs(512 * 256);
+  std::vector<GLint> costs(zeros.size());
   glBindTexture(GL_TEXTURE_2D, programs.sharedImage(1));
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RED_INTEGER, GL_INT, costs.data());
   glBindTexture(GL_TEXTURE_2D, 0);
   EXPECT_EQ(costs[0], 3);
   EXPECT_EQ(costs[3], 15);
-  EXPECT_EQ(costs[512 + 2], 11) << "second tile row";
+  EXPECT_EQ(costs[kRow + 2], 11) << "second tile row";
   EXPECT_EQ(costs[4], 0) << "beyond the 16 x 16 pass";
-  EXPECT_EQ(costs[2 * 512], 0);
+  EXPECT_EQ(costs[2 * kRow], 0);
 }
 
 // A program that does not build is an error naming the program and what

@@ -18,6 +18,7 @@
 #include "gpu/ShowPrograms.h"
 #include "shaders/ShowUniforms.h"
 #include "platform/GlEntryPoints.h"
+#include "tests/gpu/ShaderLibraryReference.h"
 #include "tests/support/GlTest.h"
 
 namespace {
@@ -230,7 +231,7 @@ struct Hit {
 template <typename Surface>
 ViewFixture viewOf(int size, Surface surface) {
   ViewFixture view{std::vector<Rgba>(size * size), std::vector<Rgba>(size * size)};
-  const float focal = 0.5f / std::tan(30.0f * 3.14159265f / 180.0f);
+  const float focal = 0.5f / std::tan(reference::halfFieldOfView(60.0f));
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       float d[3] = {(static_cast<float>(x) + 0.5f) / static_cast<float>(size) - 0.5f,

@@ -1,11 +1,15 @@
 // Drawing one show program over a small float target with hand-made input
-// textures, for tests of what a fragment text computes. Uniforms are set by
-// the test on the current program; nothing goes through the binding table.
+// textures, for tests of what a fragment text computes, and evaluating a test
+// program at many points at once. Uniforms are set by the test on the current
+// program; nothing goes through the binding table.
 #pragma once
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "gpu/PassNode.h"
@@ -35,6 +39,29 @@ class FloatTexture {
   ~FloatTexture() { glDeleteTextures(1, &name_); }
   FloatTexture(const FloatTexture&) = delete;
   FloatTexture& operator=(const FloatTexture&) = delete;
+
+  GLuint name() const { return name_; }
+
+ private:
+  GLuint name_ = 0;
+};
+
+// A 2D RGBA32I texture from texels given bottom row first, for texelFetch
+// (nearest filtering, without which an integer texture is incomplete).
+class IntTexture {
+ public:
+  IntTexture(int width, int height, const std::vector<std::array<int32_t, 4>>& texels) {
+    EXPECT_EQ(texels.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    glGenTextures(1, &name_);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32I, width, height, 0, GL_RGBA_INTEGER, GL_INT, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  ~IntTexture() { glDeleteTextures(1, &name_); }
+  IntTexture(const IntTexture&) = delete;
+  IntTexture& operator=(const IntTexture&) = delete;
 
   GLuint name() const { return name_; }
 
@@ -108,5 +135,34 @@ class FloatCanvas {
   GLuint framebuffer_ = 0;
   std::vector<GLuint> textures_;
 };
+
+// Points of a test program that evaluates one function per pixel.
+using PointValue = std::array<float, 4>;
+using IntPointValue = std::array<int32_t, 4>;
+inline constexpr int kPointRowWidth = 64;
+
+// Draws the current program once over rows of kPointRowWidth pixels, one per
+// point: the pixel of point i reads its inputs with texelFetch at the same
+// coordinates from the float texture on unit 0 and the integer texture on
+// unit 1 (zeros where a list is shorter), and its output 0 is the result.
+inline std::vector<PointValue> evaluatePoints(const std::vector<PointValue>& floats,
+                                              const std::vector<IntPointValue>& ints = {}) {
+  const size_t count = std::max(floats.size(), ints.size());
+  const int height = static_cast<int>((count + kPointRowWidth - 1) / kPointRowWidth);
+  const size_t cells = static_cast<size_t>(kPointRowWidth) * static_cast<size_t>(height);
+  std::vector<Rgba> floatTexels(cells, Rgba{0, 0, 0, 0});
+  for (size_t i = 0; i < floats.size(); ++i) floatTexels[i] = {floats[i][0], floats[i][1], floats[i][2], floats[i][3]};
+  std::vector<IntPointValue> intTexels(cells, IntPointValue{});
+  std::copy(ints.begin(), ints.end(), intTexels.begin());
+  const FloatTexture floatInput(kPointRowWidth, height, floatTexels);
+  const IntTexture intInput(kPointRowWidth, height, intTexels);
+  FloatCanvas canvas(kPointRowWidth, height);
+  canvas.draw({floatInput.name(), intInput.name()});
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  const std::vector<Rgba> drawn = canvas.read();
+  std::vector<PointValue> results(count);
+  for (size_t i = 0; i < count; ++i) results[i] = {drawn[i].r, drawn[i].g, drawn[i].b, drawn[i].a};
+  return results;
+}
 
 }  // namespace testsupport

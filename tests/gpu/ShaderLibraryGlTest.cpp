@@ -19,6 +19,7 @@
 #include "gpu/PassNode.h"
 #include "gpu/ProgramLibrary.h"
 #include "platform/GlEntryPoints.h"
+#include "tests/gpu/ShaderCanvas.h"
 #include "tests/gpu/ShaderLibraryReference.h"
 #include "TestShaderUniforms.h"
 #include "tests/gpu/TestShaders.h"
@@ -42,7 +43,7 @@ namespace fixtures = testshaders::uniforms;
 constexpr GLint kModeLocation = fixtures::lib_common_frag::mode;
 static_assert(fixtures::lib_common6_frag::mode == kModeLocation && fixtures::lib_scene_frag::mode == kModeLocation);
 constexpr GLint kExtraLocation = fixtures::lib_scene_frag::extra;
-constexpr int kRowWidth = 64;
+constexpr int kRowWidth = testsupport::kPointRowWidth;
 
 // A small deterministic generator for test points.
 class Points {
@@ -87,55 +88,13 @@ class ShaderLibraryTest : public testsupport::GlTest {
   // Runs `mode` of `program` once per input point; returns one vec4 each.
   static std::vector<Vec4> evaluate(int program, int mode, const std::vector<Vec4>& floats,
                                     const std::vector<Int4>& ints = {}, Vec4 extra = {}) {
-    const size_t count = std::max(floats.size(), ints.size());
-    const int height = static_cast<int>((count + kRowWidth - 1) / kRowWidth);
-    std::vector<Vec4> floatData(static_cast<size_t>(kRowWidth * height));
-    std::vector<Int4> intData(floatData.size());
-    std::copy(floats.begin(), floats.end(), floatData.begin());
-    std::copy(ints.begin(), ints.end(), intData.begin());
-
-    GLuint textures[3] = {};
-    glGenTextures(3, textures);
-    const auto makeTexture = [&](GLuint texture, GLint format, GLenum layout, GLenum type, const void* data) {
-      glBindTexture(GL_TEXTURE_2D, texture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexImage2D(GL_TEXTURE_2D, 0, format, kRowWidth, height, 0, layout, type, data);
-    };
-    makeTexture(textures[0], GL_RGBA32F, GL_RGBA, GL_FLOAT, floatData.data());
-    makeTexture(textures[1], GL_RGBA32I, GL_RGBA_INTEGER, GL_INT, intData.data());
-    makeTexture(textures[2], GL_RGBA32F, GL_RGBA, GL_FLOAT, nullptr);
-    GLuint framebuffer = 0;
-    gl::GenFramebuffers(1, &framebuffer);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[2], 0);
-    EXPECT_EQ(gl::CheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-
-    glViewport(0, 0, kRowWidth, height);
     programs_->useProgram(program);
     if (programs_->hasUniform(program, kModeLocation)) gl::Uniform1i(kModeLocation, mode);
     // Only the scene program declares `extra`; in the others location 2 is
     // a sampler's implicit location.
     if (program == kScene) gl::Uniform4f(kExtraLocation, extra[0], extra[1], extra[2], extra[3]);
-    for (GLenum unit = 0; unit < 2; ++unit) {
-      gl::ActiveTexture(GL_TEXTURE0 + unit);
-      glBindTexture(GL_TEXTURE_2D, textures[unit]);
-    }
-    gpu::drawFullscreenRect();
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-
-    std::vector<Vec4> results(floatData.size());
-    glBindTexture(GL_TEXTURE_2D, textures[2]);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, results.data());
-    results.resize(count);
-
+    std::vector<Vec4> results = testsupport::evaluatePoints(floats, ints);
     gl::UseProgram(0);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl::DeleteFramebuffers(1, &framebuffer);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    gl::ActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(3, textures);
     return results;
   }
 

@@ -23,6 +23,8 @@ inline constexpr CommonConstants kExactConstants{1073741824.0f, 1073741.0f, 1.14
 inline constexpr CommonConstants kSixDigitConstants{1.07374e+09f, 1.07374e+06f, 1.14286f, 5.49763f};
 
 float glslMod(float x, float y);
+// Half of a vertical field of view in degrees, in radians (half-field-of-view).
+inline float halfFieldOfView(float degrees) { return 1.57075f * degrees / 180.0f; }
 int32_t intHash(int32_t n);
 int32_t cellNumber(Vec3 p);
 float cellHash(Vec3 p, const CommonConstants& c = kExactConstants);

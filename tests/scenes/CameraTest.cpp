@@ -12,19 +12,21 @@
 namespace scenes {
 namespace {
 
+namespace slots = timeline::slots;
+
 constexpr float kTolerance = 2e-6f;
 
 // One-component parameters up to the shake rate slot, each defaulting to its
 // slot number so that untouched slots are easy to check.
 timeline::ParameterStore makeStore() {
   timeline::ParameterStore store;
-  for (int32_t slot = 0; slot <= kShakeRateSlot; ++slot) {
+  for (int32_t slot = 0; slot <= slots::kShakeRate; ++slot) {
     store.addParameter(1);
     store.parameterInfo(slot).defaults = {static_cast<float>(slot)};
   }
   store.resetToDefaults();
-  store.valueAt(kShakeAmplitudeSlot) = 0.0f;
-  store.valueAt(kShakeRateSlot) = 0.0f;
+  store.valueAt(slots::kShakeAmplitude) = 0.0f;
+  store.valueAt(slots::kShakeRate) = 0.0f;
   return store;
 }
 
@@ -64,14 +66,17 @@ TEST(UpdateCamera, WithoutShakeOnlyOrthonormalises) {
   };
   for (const FrameCase& c : cases) {
     timeline::ParameterStore store = makeStore();
-    writeVector(store, kCameraForwardSlot, c.forward);
-    writeVector(store, kCameraUpSlot, c.up);
+    writeVector(store, slots::kCameraForward, c.forward);
+    writeVector(store, slots::kCameraUp, c.up);
     // A rate without amplitude does not shake.
-    store.valueAt(kShakeRateSlot) = 3.0f;
+    store.valueAt(slots::kShakeRate) = 3.0f;
     updateCamera(store, 17.0f);
-    expectVectorNear(readVector(store, kCameraForwardSlot), c.expectedForward);
-    expectVectorNear(readVector(store, kCameraUpSlot), c.expectedUp);
-    for (int32_t slot : {0, 1, 2, 3, kCameraFieldOfViewSlot, 11}) EXPECT_EQ(store.valueAt(slot), slot);
+    expectVectorNear(readVector(store, slots::kCameraForward), c.expectedForward);
+    expectVectorNear(readVector(store, slots::kCameraUp), c.expectedUp);
+    for (int32_t slot : {slots::kTimeRemap, slots::kCameraPosition, slots::kCameraPosition + 1,
+                         slots::kCameraPosition + 2, slots::kFieldOfView, slots::kFieldOfView + 1}) {
+      EXPECT_EQ(store.valueAt(slot), slot);
+    }
   }
 }
 
@@ -79,11 +84,11 @@ TEST(UpdateCamera, GeneralFrameKeepsForwardAndUpSide) {
   timeline::ParameterStore store = makeStore();
   const Vec3 forward{1, 2, 3};
   const Vec3 up{0.3f, 1, -0.2f};
-  writeVector(store, kCameraForwardSlot, forward);
-  writeVector(store, kCameraUpSlot, up);
+  writeVector(store, slots::kCameraForward, forward);
+  writeVector(store, slots::kCameraUp, up);
   updateCamera(store, 5.0f);
-  const Vec3 f = readVector(store, kCameraForwardSlot);
-  const Vec3 u = readVector(store, kCameraUpSlot);
+  const Vec3 f = readVector(store, slots::kCameraForward);
+  const Vec3 u = readVector(store, slots::kCameraUp);
   EXPECT_NEAR(dot(f, f), 1.0, 1e-6);
   EXPECT_NEAR(dot(u, u), 1.0, 1e-6);
   EXPECT_NEAR(dot(f, u), 0.0, 1e-6);
@@ -96,12 +101,12 @@ TEST(UpdateCamera, GeneralFrameKeepsForwardAndUpSide) {
 TEST(UpdateCamera, ShakeFollowsTheTimelineTime) {
   const auto shaken = [](float timelineTime) {
     timeline::ParameterStore store = makeStore();
-    writeVector(store, kCameraForwardSlot, Vec3{0, 0, -1});
-    writeVector(store, kCameraUpSlot, Vec3{0, 1, 0});
-    store.valueAt(kShakeAmplitudeSlot) = 4.0f;
-    store.valueAt(kShakeRateSlot) = 0.37f;
+    writeVector(store, slots::kCameraForward, Vec3{0, 0, -1});
+    writeVector(store, slots::kCameraUp, Vec3{0, 1, 0});
+    store.valueAt(slots::kShakeAmplitude) = 4.0f;
+    store.valueAt(slots::kShakeRate) = 0.37f;
     updateCamera(store, timelineTime);
-    return std::vector<Vec3>{readVector(store, kCameraForwardSlot), readVector(store, kCameraUpSlot)};
+    return std::vector<Vec3>{readVector(store, slots::kCameraForward), readVector(store, slots::kCameraUp)};
   };
   for (float t : {0.0f, 10.0f, 11.0f, 55.5f}) {
     const std::vector<Vec3> result = shaken(t);

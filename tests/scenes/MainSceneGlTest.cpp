@@ -16,6 +16,8 @@
 #include "scenes/MainScene.h"
 #include "tests/scenes/StandInPrograms.h"
 #include "tests/support/GlTest.h"
+#include "tests/support/MainSceneRig.h"
+#include "timeline/ParameterSlots.h"
 
 namespace {
 
@@ -32,19 +34,12 @@ class MainSceneTest : public testsupport::GlTest {
     gpu::setScreenSize({kWidth, kHeight});
     programs_ = std::make_unique<scenetest::StandInPrograms>(
         std::map<int, testsupport::TestProgram>{{kMarch, scenetest::fullscreen("pass_values.frag")}});
-    store_.addParameter(11);
-    passes_ = std::make_unique<gpu::PassContext>(gpu::PassContext{programs_->library(), store_});
-    resources_ = std::make_unique<scenes::SceneResources>(
-        scenes::SceneResources{*passes_, timeline_, store_, {}, nullptr, nullptr});
-    scenes::allocateProbe(resources_->probes.defaultProbe);
+    rig_ = std::make_unique<testsupport::MainSceneRig>(programs_->library());
+    rig_->store.addParameter(timeline::slots::kFieldOfView + 1);
+    resources_ = &rig_->resources;
   }
 
-  std::unique_ptr<scenes::MainScene> scene(int marchProgram) {
-    auto made = std::make_unique<scenes::MainScene>(*resources_);
-    made->addSetting(scenes::kMarchProgramSetting, marchProgram);
-    made->init();
-    return made;
-  }
+  std::unique_ptr<scenes::MainScene> scene(int marchProgram) { return rig_->makeScene(marchProgram); }
 
   // renderView into a target of the screen size; returns its pixel.
   Rgba viewPixel(scenes::MainScene& main, bool capture) {
@@ -56,10 +51,8 @@ class MainSceneTest : public testsupport::GlTest {
   }
 
   std::unique_ptr<scenetest::StandInPrograms> programs_;
-  timeline::ParameterStore store_;
-  timeline::Timeline timeline_;
-  std::unique_ptr<gpu::PassContext> passes_;
-  std::unique_ptr<scenes::SceneResources> resources_;
+  std::unique_ptr<testsupport::MainSceneRig> rig_;
+  scenes::SceneResources* resources_ = nullptr;
 };
 
 TEST_F(MainSceneTest, PostGraphInputsCoverTheSamplersOfTheShowsProgramsAndTheCompositeDrawsToTheScreen) {
@@ -103,7 +96,7 @@ TEST_F(MainSceneTest, EachMarchPassSeesItsOwnPassFlagAndIndex) {
 }
 
 TEST_F(MainSceneTest, NoMarchProgramStopsTheViewAfterItsFirstClear) {
-  for (int program : {scenes::kNoProgram, -1, gpu::kProgramCount}) {
+  for (int program : {gpu::kNoProgram, -1, gpu::kProgramCount}) {
     auto main = scene(program);
     const Rgba pixel = viewPixel(*main, false);
     EXPECT_NEAR(pixel.r, 0.2f, 1e-3f) << program;

@@ -19,8 +19,10 @@
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
 #include "scenes/MainScene.h"
+#include "tests/gpu/ShaderLibraryReference.h"
 #include "tests/scenes/StandInPrograms.h"
 #include "tests/support/GlTest.h"
+#include "tests/support/MainSceneRig.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ Vec3 rayDirection(const Camera& camera, int x, int y, int width, int height, flo
   const float qx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
   const float qy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
   const float ax = qx * static_cast<float>(width) / static_cast<float>(height);
-  const float h = 0.5f * 3.1415f * fov / 180.0f;
+  const float h = reference::halfFieldOfView(fov);
   const float gz = 0.5f / std::tan(h);
   const Vec3 right = cross(camera.forward, camera.up);
   Vec3 d{};
@@ -95,13 +97,8 @@ class MarchWorldTest : public testsupport::GlTest {
     gpu::setScreenSize({kWidth, kHeight});
     // The stand-in set has no binding rows: every uniform of the program
     // keeps what the tests set or its declared default.
-    passes_ = std::make_unique<gpu::PassContext>(gpu::PassContext{programs_->library(), store_});
-    resources_ = std::make_unique<scenes::SceneResources>(
-        scenes::SceneResources{*passes_, timeline_, store_, {}, nullptr, nullptr});
-    scenes::allocateProbe(resources_->probes.defaultProbe);
-    scene_ = std::make_unique<scenes::MainScene>(*resources_);
-    scene_->addSetting(scenes::kMarchProgramSetting, kMarch);
-    scene_->init();
+    rig_ = std::make_unique<testsupport::MainSceneRig>(programs_->library());
+    scene_ = rig_->makeScene(kMarch);
     gpu::clearCostMap(programs_->library());
     // The lettering reads the caption layers, which these tests do not build.
     set(kLetteringHalfSize, {0.0f, 0.0f, 0.0f});
@@ -155,18 +152,14 @@ class MarchWorldTest : public testsupport::GlTest {
   }
 
   std::vector<Rgba> node(gpu::NodeHandle handle, int output = 0) {
-    return testsupport::readTexture(resources_->marchGraph->node(handle).output(output), 0);
+    return testsupport::readTexture(rig_->resources.marchGraph->node(handle).output(output), 0);
   }
 
-  const scenes::MarchGraphNodes& nodes() const { return resources_->marchNodes; }
+  const scenes::MarchGraphNodes& nodes() const { return rig_->resources.marchNodes; }
 
   // The cost map's cells summed over the tiles of the screen, then cleared.
   int64_t costMapSum() {
-    gl::MemoryBarrier(GL_TEXTURE_UPDATE_BARRIER_BIT | GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
-    std::vector<int32_t> cells(512 * 256);
-    glBindTexture(GL_TEXTURE_2D, programs_->library().sharedImage(1));
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED_INTEGER, GL_INT, cells.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const std::vector<int32_t> cells = testsupport::readCostMap(programs_->library());
     gpu::clearCostMap(programs_->library());
     int64_t sum = 0;
     for (int32_t cell : cells) sum += cell;
@@ -174,10 +167,7 @@ class MarchWorldTest : public testsupport::GlTest {
   }
 
   static scenetest::StandInPrograms* programs_;
-  timeline::ParameterStore store_;
-  timeline::Timeline timeline_;
-  std::unique_ptr<gpu::PassContext> passes_;
-  std::unique_ptr<scenes::SceneResources> resources_;
+  std::unique_ptr<testsupport::MainSceneRig> rig_;
   std::unique_ptr<scenes::MainScene> scene_;
 };
 
@@ -371,7 +361,7 @@ TEST_F(MarchWorldTest, ProbeCaptureRunsEveryPassAtTheFaceSize) {
   const View view = render(face, true);
   ASSERT_EQ(view.width, kFace);
   ASSERT_EQ(view.height, kFace);
-  gpu::RenderGraph& graph = *resources_->marchGraph;
+  gpu::RenderGraph& graph = *rig_->resources.marchGraph;
   int w = 0, h = 0;
   testsupport::readTexture(graph.node(nodes().coarse).output(0), 0, &w, &h);
   EXPECT_EQ(w, kFace / 8);
@@ -401,7 +391,7 @@ TEST_F(MarchWorldTest, EveryPassVariantFindsATextureOnEachUnitItSamples) {
   for (int level = 0; level < scenes::kProbeLevelCount; ++level) {
     boundElsewhere.insert(static_cast<int>(scenes::kFirstProbeUnit - GL_TEXTURE0) + level);
   }
-  EXPECT_EQ(scenetest::uncoveredSamplers(*resources_->marchGraph, programs_->library(), boundElsewhere),
+  EXPECT_EQ(scenetest::uncoveredSamplers(*rig_->resources.marchGraph, programs_->library(), boundElsewhere),
             std::vector<std::string>{});
 }
 

@@ -10,12 +10,13 @@
 #include "scenes/MainScene.h"
 #include "scenes/PostVariants.h"
 #include "tests/support/GlTest.h"
+#include "timeline/ParameterSlots.h"
 
 namespace {
 
 // Slots of the show's record that the fixed values are bound to.
-constexpr int32_t kDistortionStrengthSlot = 28;
-constexpr int32_t kDebugViewSlot = 33;
+constexpr int32_t kDistortionStrengthSlot = timeline::slots::kDistortionStrength;
+constexpr int32_t kDebugViewSlot = timeline::slots::kViewMode;
 constexpr int32_t kSlotCount = 80;
 
 class PostVariantsTest : public testsupport::GlTest {

@@ -8,10 +8,10 @@
 
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
-#include "scenes/Camera.h"
 #include "scenes/ReflectionProbe.h"
 #include "tests/scenes/StandInPrograms.h"
 #include "tests/support/GlTest.h"
+#include "timeline/ParameterSlots.h"
 
 namespace {
 
@@ -43,9 +43,10 @@ class FacingScene : public timeline::Scene {
  public:
   explicit FacingScene(timeline::ParameterStore& store) : store_(store) {}
   void renderView(float local, float show, bool capture) override {
-    glClearColor(store_.valueAt(4), store_.valueAt(5), store_.valueAt(6), 1.0f);
+    const float* forward = store_.values() + timeline::slots::kCameraForward;
+    glClearColor(forward[0], forward[1], forward[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    calls.push_back({local, show, capture, gpu::screenSize().width, store_.valueAt(10)});
+    calls.push_back({local, show, capture, gpu::screenSize().width, store_.valueAt(timeline::slots::kFieldOfView)});
   }
   struct Call {
     float local, show;
@@ -83,8 +84,10 @@ TEST_F(ReflectionProbeTest, BuildCapturesEveryFaceAndReplacesEveryLevelWithItsPr
   scenetest::StandInPrograms programs(
       {{scenes::kPrefilterProgram, scenetest::fullscreen("prefilter_values.frag")}});
   timeline::ParameterStore store;
-  store.addParameter(11);
-  store.parameterInfo(0).defaults.assign(11, 0.0f);
+  // The camera's slots, from the time remap to the field of view.
+  constexpr int32_t kCameraSlots = timeline::slots::kFieldOfView + 1;
+  store.addParameter(kCameraSlots);
+  store.parameterInfo(0).defaults.assign(kCameraSlots, 0.0f);
   timeline::Timeline show;
   auto owned = std::make_unique<FacingScene>(store);
   FacingScene& scene = *owned;
@@ -114,7 +117,7 @@ TEST_F(ReflectionProbeTest, BuildCapturesEveryFaceAndReplacesEveryLevelWithItsPr
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{3, 4, 100, 60})) << "restored";
-  EXPECT_EQ(store.valueAt(scenes::kCameraPositionSlot), 0.0f) << "the timeline is evaluated again afterwards";
+  EXPECT_EQ(store.valueAt(timeline::slots::kCameraPosition), 0.0f) << "the timeline is evaluated again afterwards";
 
   for (int level = 0; level < scenes::kProbeLevelCount; ++level) {
     EXPECT_EQ(std::count(allocated.begin(), allocated.end(), probe.levels[static_cast<size_t>(level)]), 0)

@@ -12,6 +12,7 @@
 #include "gpu/ScreenSize.h"
 #include "tests/scenes/StandInPrograms.h"
 #include "tests/support/GlTest.h"
+#include "timeline/ParameterSlots.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ using testsupport::Rgba;
 constexpr int kSmallWidth = 64;
 constexpr int kSmallHeight = 36;
 
-// A store with the camera slots 0 to 10 (field of view 60).
+// A store with the camera slots, up to the field of view (60).
 timeline::ParameterStore cameraStore() {
   timeline::ParameterStore store;
-  store.addParameter(11);
-  store.valueAt(10) = 60.0f;
+  store.addParameter(timeline::slots::kFieldOfView + 1);
+  store.valueAt(timeline::slots::kFieldOfView) = 60.0f;
   return store;
 }
 
@@ -178,7 +179,7 @@ TEST_F(ParticleTest, InactiveProgramsDrawNothingAndLeaveTheOutputsAsTheyWere) {
   particles_->execute(1.0f, 1);
   const Rgba before = centre();
   ASSERT_GT(before.r, 0.0f);
-  for (int program : {0, -1, gpu::kNoParticleProgram, gpu::kProgramCount}) {
+  for (int program : {0, -1, gpu::kNoProgram, gpu::kProgramCount}) {
     particles_->setUpdateProgram(program);
     EXPECT_FALSE(particles_->active()) << program;
     particles_->execute(2.0f, 1);

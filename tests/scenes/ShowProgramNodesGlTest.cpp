@@ -1,6 +1,8 @@
 // The node kinds with the show's own programs: what their texts must give
 // the passes (a copying feedback, the pyramid's empty levels and its level
 // choice, particles too dim to draw).
+#include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,8 +14,10 @@
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
 #include "shaders/ShowUniforms.h"
+#include "tests/gpu/ShaderLibraryReference.h"
 #include "tests/scenes/StandInPrograms.h"
 #include "tests/support/GlTest.h"
+#include "timeline/ParameterSlots.h"
 
 namespace {
 
@@ -49,8 +53,8 @@ class ShowProgramNodeTest : public testsupport::GlTest {
   void SetUp() override {
     GlTest::SetUp();
     gpu::setScreenSize({kWidth, kHeight});
-    store_.addParameter(11);
-    store_.valueAt(10) = 60.0f;
+    store_.addParameter(timeline::slots::kFieldOfView + 1);
+    store_.valueAt(timeline::slots::kFieldOfView) = 60.0f;
   }
 
   // One of the show's programs by its texts.
@@ -138,6 +142,38 @@ TEST_F(ShowProgramNodeTest, PyramidResolveReadsLevelZeroForAMirrorAndHigherLevel
   }
 }
 
+// The pass leaves the field of view to the draw program's
+// binding row: the row's upload must reach the program with the store's
+// value when the sprites are drawn.
+TEST_F(ShowProgramNodeTest, ParticlesDrawWithTheFieldOfViewOfTheirBindingRow) {
+  constexpr int kUpdate = gpu::program::particleUpdate;
+  constexpr GLint kFieldOfViewLocation = shaders::uniforms::particleDraw::fieldOfView;
+  gpu::ProgramLibrary programs(gpu::showProgramSet());
+  for (int program : {gpu::kParticleDrawProgram, kUpdate}) {
+    programs.buildProgram(program);
+    programs.scanActiveLocations(program);
+  }
+  programs.createSharedImages();
+  ASSERT_NE(programs.boundValues(gpu::kParticleDrawProgram, kFieldOfViewLocation, store_), nullptr)
+      << "the draw program has a binding row for its field of view";
+  // Unlike the program's default of 60.
+  store_.valueAt(timeline::slots::kFieldOfView) = 45.0f;
+  gpu::PassContext context{programs, store_};
+  gpu::ParticlePass particles(context);
+  particles.setUpdateProgram(kUpdate);
+  const GLuint far = flatTexture({0, 0, 0, 1000});
+  particles.appendInput(far);
+  particles.execute(0.0f, 1);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  const auto getUniform = reinterpret_cast<PFNGLGETUNIFORMFVPROC>(SDL_GL_GetProcAddress("glGetUniformfv"));
+  ASSERT_NE(getUniform, nullptr);
+  GLfloat drawn = 0.0f;
+  getUniform(programs.programName(gpu::kParticleDrawProgram), kFieldOfViewLocation, &drawn);
+  EXPECT_EQ(drawn, 45.0f);
+  glDeleteTextures(1, &far);
+}
+
 TEST_F(ShowProgramNodeTest, ParticlesWithAColourOfLengthUpToOneHundredthAreNotDrawn) {
   constexpr int kUpdate = gpu::program::particleUpdate;
   scenetest::StandInPrograms programs(
@@ -147,7 +183,7 @@ TEST_F(ShowProgramNodeTest, ParticlesWithAColourOfLengthUpToOneHundredthAreNotDr
   // The camera stands at (1, 1, 1) looking down -z, as the draw program's
   // defaults have it; particles 0 and 1 sit 6 units ahead.
   const float camera[9] = {1, 1, 1, 0, 0, -1, 0, 1, 0};
-  for (int i = 0; i < 9; ++i) store_.valueAt(1 + i) = camera[i];
+  for (int i = 0; i < 9; ++i) store_.valueAt(timeline::slots::kCameraPosition + i) = camera[i];
   store_.storePrevious();
   gpu::PassContext context{programs.library(), store_};
   gpu::ParticlePass particles(context);
@@ -160,7 +196,7 @@ TEST_F(ShowProgramNodeTest, ParticlesWithAColourOfLengthUpToOneHundredthAreNotDr
   particles.execute(0.0f, 1);
   const std::vector<Rgba> out = testsupport::readTexture(particles.output(0), 0);
   // Particle 0 projects to the centre, particle 1 half a unit to its right.
-  const float right = 0.5f / 6.0f / std::tan(30.0f * 3.14159265f / 180.0f) * 36.0f;
+  const float right = 0.5f / 6.0f / std::tan(reference::halfFieldOfView(60.0f)) * 36.0f;
   const auto brightness = [&](int x, int y) {
     const Rgba& p = out[static_cast<size_t>(y * 128 + x)];
     return p.r + p.g + p.b;

@@ -163,7 +163,7 @@ TEST(EvaluateTimeline, RemapOffKeepsShowTime) {
   addClip(timeline, 20.0f, 30.0f);
   evaluateTimeline(timeline, store, 3.5f);
   EXPECT_EQ(timeline.timelineTime, 3.5f);
-  EXPECT_EQ(store.valueAt(0), -1.0f);
+  EXPECT_EQ(store.valueAt(kTimeRemapSlot), -1.0f);
 }
 
 TEST(EvaluateTimeline, RemapMovesLaterClipsIntoTheRemappingClipsSpan) {
@@ -180,7 +180,7 @@ TEST(EvaluateTimeline, RemapMovesLaterClipsIntoTheRemappingClipsSpan) {
       .tracks.push_back(Track{kScalar, {Keyframe{0.0f, 0, {0.0f}}, Keyframe{2.0f, 0, {2.0f}}}});
 
   evaluateTimeline(timeline, store, 22.0f);
-  EXPECT_EQ(store.valueAt(0), 25.0f);
+  EXPECT_EQ(store.valueAt(kTimeRemapSlot), 25.0f);
   EXPECT_EQ(timeline.timelineTime, 25.0f);
   EXPECT_EQ(store.valueAt(kVectorSlot), 7.0f);
   EXPECT_EQ(store.valueAt(kScalarSlot), 1.0f);
@@ -190,7 +190,7 @@ TEST(EvaluateTimeline, RemapMovesLaterClipsIntoTheRemappingClipsSpan) {
   addClip(timeline, 0.0f, 100.0f).tracks.push_back(constantTrack(kRemap, {27.0f}));
   addClip(timeline, 26.5f, 28.0f).tracks.push_back(constantTrack(kOther, {1.0f}));
   evaluateTimeline(timeline, store, 22.0f);
-  EXPECT_EQ(store.valueAt(0), 27.0f);
+  EXPECT_EQ(store.valueAt(kTimeRemapSlot), 27.0f);
   EXPECT_EQ(timeline.timelineTime, 27.0f);
   EXPECT_EQ(store.valueAt(kOtherSlot), 1.0f);
 }
