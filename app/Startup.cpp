@@ -21,11 +21,10 @@ namespace {
 
 constexpr int kWarmUpRenders = 6;
 constexpr uint32_t kCaptionCount = text::kCaptionCount;
-// Programs the march graph runs besides the scenes' ray-march programs:
-// bright-pixel clamp, pyramid level and resolve, occlusion and upsampling;
-// and the caption build's copy and resample, for the world's lettering.
-constexpr int kMarchGraphPrograms[] = {3,  14, 15, 21, 22, text::kCaptionCopyProgram,
-                                       text::kCaptionResampleProgram};
+// Programs the march view needs besides the march graph's own and the
+// scenes' ray-march programs: the caption build's copy and resample, for the
+// world's lettering.
+constexpr int kCaptionPrograms[] = {text::kCaptionCopyProgram, text::kCaptionResampleProgram};
 
 void registerSceneFactories(DemoContext& context) {
   timeline::registerSceneFactory(context.timeline, [] { return std::make_unique<timeline::EndMarkerScene>(); });
@@ -46,8 +45,12 @@ void loadShowTimeline(DemoContext& context) {
   }
 }
 
+// The scenes have built the graphs by now (Scene::init).
 void buildMarchGraphPrograms(DemoContext& context) {
-  std::set<int> wanted(std::begin(kMarchGraphPrograms), std::end(kMarchGraphPrograms));
+  std::set<int> wanted(std::begin(kCaptionPrograms), std::end(kCaptionPrograms));
+  if (context.scene.marchGraph) {
+    for (int program : context.scene.marchGraph->programs()) wanted.insert(program);
+  }
   for (timeline::Scene* scene : context.timeline.scenes) {
     if (auto* main = dynamic_cast<scenes::MainScene*>(scene)) {
       if (main->marchProgram >= 0 && main->marchProgram < gpu::kProgramCount) wanted.insert(main->marchProgram);

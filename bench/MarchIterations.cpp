@@ -1,5 +1,5 @@
 // The coarse cone march's saving: the mean relative iteration count of the
-// primary pass of program 32, with the coarse start (96 cone iterations) and
+// primary pass of marchWorld, with the coarse start (96 cone iterations) and
 // without it (0), over three camera placements, through the main scene's
 // march graph at 320 x 180. The program text is the show's, except that its
 // cost map is addressed per pixel instead of per 4 x 8 tile, so that the map
@@ -15,6 +15,7 @@
 
 #include "gpu/CostMap.h"
 #include "gpu/ProgramTable.h"
+#include "gpu/ShowPrograms.h"
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/Process.h"
@@ -24,7 +25,8 @@
 
 namespace {
 
-constexpr int kMarch = 32;
+constexpr int kMarch = gpu::program::marchWorld;
+namespace march = shaders::uniforms::marchWorld;
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 constexpr float kIterations = 80.0f;  // location 10's default, N
@@ -47,25 +49,31 @@ class MarchBench {
   MarchBench() {
     testsupport::ensureGlContext();
     gpu::setScreenSize({kWidth, kHeight});
-    std::string march = testsupport::showText("fragment/32.frag");
+    std::string text = testsupport::showProgram(kMarch).fragment;
     const std::string tile = "ivec2(gl_FragCoord.xy) / ivec2(4, 8)";
-    const size_t at = march.find(tile);
+    const size_t at = text.find(tile);
     if (at == std::string::npos) {
-      std::fprintf(stderr, "MarchIterations: program 32 no longer writes its cost map per tile\n");
+      std::fprintf(stderr, "MarchIterations: marchWorld no longer writes its cost map per tile\n");
       std::exit(1);
     }
-    march_ = march.replace(at, tile.size(), "ivec2(gl_FragCoord.xy)");
+    march_ = text.replace(at, tile.size(), "ivec2(gl_FragCoord.xy)");
     const char* vertex = testsupport::showText("vertex/fullscreen.vert");
     std::vector<testsupport::TestProgram> all(gpu::kProgramCount, {vertex, vertex});
     all[kMarch] = {vertex, march_.c_str()};
-    for (int program : {3, 14, 15, 21, 22}) {
-      char name[32];
-      std::snprintf(name, sizeof name, "fragment/%02d.frag", program);
-      all[static_cast<size_t>(program)] = {vertex, testsupport::showText(name)};
+    // The show's programs of the march graph's other nodes, as the graph lists them.
+    std::vector<int> built = {kMarch};
+    {
+      gpu::ProgramLibrary unbuilt(gpu::showProgramSet());
+      timeline::ParameterStore none;
+      gpu::PassContext listing{unbuilt, none};
+      for (int program : scenes::buildMarchGraph(listing)->programs()) {
+        all[static_cast<size_t>(program)] = testsupport::showProgram(program);
+        built.push_back(program);
+      }
     }
     set_ = std::make_unique<testsupport::TestProgramSet>(all);
     library_ = std::make_unique<gpu::ProgramLibrary>(set_->programSet());
-    for (int program : {kMarch, 3, 14, 15, 21, 22}) {
+    for (int program : built) {
       platform::orExit(library_->buildProgram(program));
       library_->scanActiveLocations(program);
     }
@@ -75,15 +83,15 @@ class MarchBench {
     target_ = gpu::createRenderTarget(kWidth, kHeight, 1, true);
 
     // The show's alcove; no lettering (no caption layers here).
-    set(234, {7.0f, 0.0f, 0.0f});
-    set(236, {2.0f, 4.5f, 1000.0f});
-    set(244, {1.8f, 1.0f, 1.4f});
-    set(238, {1.2f});
-    set(239, {1.0f});
-    set(240, {5.0f});
-    set(241, {0.04f});
-    set(246, {0.0f, 0.0f, 0.0f});
-    set(253, {0.4f, 1.6f, 2.0f});
+    set(march::wallOffset, {7.0f, 0.0f, 0.0f});
+    set(march::wallHalfSize, {2.0f, 4.5f, 1000.0f});
+    set(march::shadePosition, {1.8f, 1.0f, 1.4f});
+    set(march::shadeHeight, {1.2f});
+    set(march::shadeBaseRadius, {1.0f});
+    set(march::shadeConeHeight, {5.0f});
+    set(march::shadeThickness, {0.04f});
+    set(march::letteringHalfSize, {0.0f, 0.0f, 0.0f});
+    set(march::arrowPosition, {0.4f, 1.6f, 2.0f});
   }
 
   void set(GLint location, std::vector<float> v) {
@@ -93,9 +101,9 @@ class MarchBench {
 
   // Mean of x over the pixels of one frame.
   double meanIterations(const Placement& placement, float coarseIterations) {
-    set(1, {placement.position[0], placement.position[1], placement.position[2]});
-    set(2, {placement.forward[0], placement.forward[1], placement.forward[2]});
-    set(43, {coarseIterations});
+    set(march::cameraPosition, {placement.position[0], placement.position[1], placement.position[2]});
+    set(march::cameraForward, {placement.forward[0], placement.forward[1], placement.forward[2]});
+    set(march::coarseIterations, {coarseIterations});
     gpu::clearCostMap(*library_);
     target_->beginTarget();
     scene_->renderView(0.0f, 0.0f, false);

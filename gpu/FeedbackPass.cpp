@@ -4,6 +4,7 @@
 
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
+#include "shaders/ShowUniforms.h"
 #include "timeline/ParameterSlots.h"
 
 namespace gpu {
@@ -11,9 +12,11 @@ namespace gpu {
 namespace {
 constexpr int kPreviousCameraSlots[3] = {timeline::slots::kCameraPosition, timeline::slots::kCameraForward,
                                          timeline::slots::kCameraUp};
-constexpr GLint kProjectionLocation = 4;
-constexpr GLint kPreviousCameraLocations[3] = {11, 12, 13};
-constexpr GLint kFrameLocation = 0;
+namespace feedback = shaders::uniforms::feedbackCopy;
+constexpr GLint kProjectionLocation = feedback::projection;
+constexpr GLint kPreviousCameraLocations[3] = {feedback::previousEye, feedback::previousDirection,
+                                               feedback::previousUp};
+constexpr GLint kFrameLocation = feedback::frame;
 // The float nearest 0.1, as the projection is given it.
 constexpr double kNearPlane = static_cast<double>(0.1f);
 constexpr double kFarPlane = 10000.0;

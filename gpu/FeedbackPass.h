@@ -6,10 +6,11 @@
 #include <GL/gl.h>
 
 #include "gpu/PassNode.h"
+#include "gpu/ShowPrograms.h"
 
 namespace gpu {
 
-inline constexpr int kFeedbackProgram = 25;
+inline constexpr int kFeedbackProgram = program::feedbackCopy;
 
 class FeedbackPass : public PassNode {
  public:
@@ -17,6 +18,7 @@ class FeedbackPass : public PassNode {
   explicit FeedbackPass(PassContext& context);
 
   void execute(float time, int nodeIndex) override;
+  std::vector<int> programsDrawn() const override { return {kFeedbackProgram}; }
   // Re-creates both histories at the new size, cleared; the node's own target
   // keeps its size.
   void resize(int width, int height) override;

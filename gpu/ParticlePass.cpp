@@ -4,17 +4,24 @@
 
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
+#include "shaders/ShowUniforms.h"
 #include "timeline/ParameterSlots.h"
 
 namespace gpu {
 
 namespace {
-constexpr GLint kTimeLocation = 0;
-constexpr GLint kProjectionLocation = 4;
-constexpr GLint kPreviousCameraLocations[3] = {11, 12, 13};
-constexpr GLint kStateSizeLocation = 100;
-constexpr GLint kResetLocation = 200;
-constexpr GLint kElapsedLocation = 201;
+// The update program is the scene's choice; the pass writes it the places
+// the show's own update program has, which the draw program shares.
+namespace draw = shaders::uniforms::particleDraw;
+namespace update = shaders::uniforms::particleUpdate;
+static_assert(update::time == draw::time && update::stateSize == draw::stateSize &&
+              update::elapsed == draw::elapsed);
+constexpr GLint kTimeLocation = draw::time;
+constexpr GLint kProjectionLocation = draw::projection;
+constexpr GLint kPreviousCameraLocations[3] = {draw::previousEye, draw::previousDirection, draw::previousUp};
+constexpr GLint kStateSizeLocation = draw::stateSize;
+constexpr GLint kResetLocation = update::resetFlag;
+constexpr GLint kElapsedLocation = draw::elapsed;
 constexpr int kPreviousCameraSlots[3] = {timeline::slots::kCameraPosition, timeline::slots::kCameraForward,
                                          timeline::slots::kCameraUp};
 constexpr int kStateTextures = 3;

@@ -8,19 +8,24 @@
 
 #include "gpu/PassNode.h"
 #include "gpu/ProgramTable.h"
+#include "gpu/ShowPrograms.h"
 
 namespace gpu {
 
 inline constexpr int kParticleStateSize = 256;
 inline constexpr int kParticleCount = kParticleStateSize * kParticleStateSize;
-inline constexpr int kParticleDrawProgram = 0;
+inline constexpr int kParticleDrawProgram = program::particleDraw;
 
 class ParticlePass : public PassNode {
  public:
-  // Two outputs at the screen size, with mipmaps; update program 1.
+  // Two outputs at the screen size, with mipmaps; update program particleUpdate.
   explicit ParticlePass(PassContext& context);
 
   void execute(float time, int nodeIndex) override;
+  std::vector<int> programsDrawn() const override {
+    if (!active()) return {kParticleDrawProgram};
+    return {updateProgram_, kParticleDrawProgram};
+  }
 
   void setUpdateProgram(int program) { updateProgram_ = program; }
   void markUninitialised() { initialised_ = false; }
@@ -48,7 +53,7 @@ class ParticlePass : public PassNode {
   RenderTarget* write_;
   float lastUpdateTime_ = 0.0f;
   bool initialised_ = false;
-  int updateProgram_ = 1;
+  int updateProgram_ = program::particleUpdate;
 };
 
 }  // namespace gpu

@@ -3,6 +3,8 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "gpu/QuitChecks.h"
 #include "platform/GlEntryPoints.h"
@@ -70,6 +72,18 @@ void PassNode::appendOutputsOf(const PassNode& node) {
   for (int i = 0; i < node.outputCount(); ++i) inputs_.push_back(node.output(i));
 }
 
+void PassNode::setInput(int unit, GLuint texture) {
+  if (unit < 0 || static_cast<size_t>(unit) > inputs_.size()) {
+    throw std::out_of_range("input unit " + std::to_string(unit) + " leaves a unit without a texture (the node has " +
+                            std::to_string(inputs_.size()) + " inputs)");
+  }
+  if (static_cast<size_t>(unit) == inputs_.size()) {
+    inputs_.push_back(texture);
+  } else {
+    inputs_[static_cast<size_t>(unit)] = texture;
+  }
+}
+
 ProgramPass::ProgramPass(PassContext& context, int width, int height, int program, float scale, int outputCount,
                          bool mipmaps)
     : PassNode(width, height, scale, outputCount, mipmaps), context_(context), program_(program) {}
@@ -78,7 +92,12 @@ ProgramPass::~ProgramPass() {
   if (stencil_ != 0) glDeleteTextures(1, &stencil_);
 }
 
-void ProgramPass::draw(int program, int nodeIndex) {
+std::vector<int> ProgramPass::programsDrawn() const {
+  if (programless) return {};
+  return {context_.programs.tableProgram(program_)};
+}
+
+void ProgramPass::draw(int program) {
   ProgramLibrary& programs = context_.programs;
   programs.useProgram(program);
   programs.uploadBoundUniforms(program, context_.parameters);
@@ -89,14 +108,14 @@ void ProgramPass::draw(int program, int nodeIndex) {
     gl::Uniform2f(kInverseResolutionLocation, 1.0f / width, 1.0f / height);
   }
   programs.setScaleUniform(program, scale_);
-  if (sendsIndex && programs.hasUniform(program, kNodeIndexLocation)) {
-    gl::Uniform1f(kNodeIndexLocation, static_cast<float>(nodeIndex));
+  if (passIndex && programs.hasUniform(program, kNodeIndexLocation)) {
+    gl::Uniform1f(kNodeIndexLocation, static_cast<float>(*passIndex));
   }
   if (passFlag_ && programs.hasUniform(program, kPassFlagLocation)) gl::Uniform1f(kPassFlagLocation, *passFlag_);
   drawFullscreenRect();
 }
 
-bool ProgramPass::drawClasses(int nodeIndex) {
+bool ProgramPass::drawClasses() {
   // The stencil counts up to 255 classifiers.
   if (classes_->programs.size() != classes_->classifiers.size() + 1 || classes_->classifiers.size() > 255) {
     return false;
@@ -136,19 +155,19 @@ bool ProgramPass::drawClasses(int nodeIndex) {
   glStencilFunc(GL_ALWAYS, 0, 0xff);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  for (int classifier : classes_->classifiers) draw(classifier, nodeIndex);
+  for (int classifier : classes_->classifiers) draw(classifier);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   for (size_t pixelClass = 0; pixelClass < classes_->programs.size(); ++pixelClass) {
     glStencilFunc(GL_EQUAL, static_cast<GLint>(pixelClass), 0xff);
-    draw(classes_->programs[pixelClass], nodeIndex);
+    draw(classes_->programs[pixelClass]);
   }
   glDisable(GL_STENCIL_TEST);
   gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
   return true;
 }
 
-void ProgramPass::execute(float /*time*/, int nodeIndex) {
+void ProgramPass::execute(float /*time*/, int /*nodeIndex*/) {
   ProgramLibrary& programs = context_.programs;
   beginNode();
   for (size_t i = 0; i < inputs_.size(); ++i) {
@@ -157,7 +176,7 @@ void ProgramPass::execute(float /*time*/, int nodeIndex) {
   }
   programs.bindSharedImage0();
   programs.bindSharedImage1();
-  if (!classes_ || !drawClasses(nodeIndex)) draw(program_, nodeIndex);
+  if (!classes_ || !drawClasses()) draw(program_);
   // Unbinding the inputs makes a software renderer finish the draw first.
   drawsQueued();
   for (size_t i = 0; i < inputs_.size(); ++i) {

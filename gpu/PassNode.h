@@ -61,6 +61,9 @@ class PassNode {
   virtual int programIndex() const { return 0; }
   virtual void execute(float /*time*/, int /*nodeIndex*/) {}
   virtual void setProgram(int /*program*/) {}
+  // The table programs the node draws with; none for a node that draws none
+  // or whose owner chooses its program.
+  virtual std::vector<int> programsDrawn() const { return {}; }
   // Stores the full size and resizes the target to its scaled size.
   virtual void resize(int width, int height);
 
@@ -76,6 +79,9 @@ class PassNode {
 
   const std::vector<GLuint>& inputs() const { return inputs_; }
   void appendInput(GLuint texture) { inputs_.push_back(texture); }
+  // Puts `texture` on input unit `unit`: in place of the one there, or after
+  // the last. Throws std::out_of_range for a unit further on.
+  void setInput(int unit, GLuint texture);
   void appendOutputsOf(const PassNode& node);
   void clearInputs() { inputs_.clear(); }
 
@@ -84,8 +90,9 @@ class PassNode {
   float scale() const { return scale_; }
   bool mipmaps() const { return mipmaps_; }
 
-  // Set by the owner on chosen nodes: location 1023 receives the node index.
-  bool sendsIndex = false;
+  // Set by the owner on chosen nodes: location 1023 receives it each run, so
+  // that a program serving several passes knows which one it runs as.
+  std::optional<int> passIndex;
 
  protected:
   std::unique_ptr<RenderTarget> target_;
@@ -115,8 +122,9 @@ class ProgramPass : public PassNode {
   ~ProgramPass() override;
 
   int programIndex() const override { return program_; }
+  std::vector<int> programsDrawn() const override;
   // Uploads the program's bound values, inverse resolution (1000), scale
-  // (1002), node index (1023) and pass flag (1001) where the program has
+  // (1002), pass index (1023) and pass flag (1001) where the program has
   // them, binds the inputs and shared images, draws, unbinds the inputs and
   // leaves no program current.
   void execute(float time, int nodeIndex) override;
@@ -139,11 +147,11 @@ class ProgramPass : public PassNode {
 
  private:
   // Uploads a program's values and draws it over the viewport.
-  void draw(int program, int nodeIndex);
+  void draw(int program);
   // Lends the bound framebuffer a stencil the size of the viewport and draws
   // the classes; false, with nothing drawn, where the framebuffer cannot
   // take it.
-  bool drawClasses(int nodeIndex);
+  bool drawClasses();
 
   PassContext& context_;
   int program_;

@@ -1,7 +1,7 @@
 // Blurs a reflection buffer by surface roughness: a nine-level pyramid of
 // colour and normal-with-weight, each level filtered from the one below with
-// microfacet weights (program 14), then a per-pixel resolve that gathers
-// thirteen taps at the level the roughness asks for (program 15).
+// microfacet weights (pyramidLevel), then a per-pixel resolve that gathers
+// thirteen taps at the level the roughness asks for (pyramidResolve).
 //
 // Inputs by unit: 0 colour to blur, 1 normal, 2 distance in alpha,
 // 3 roughness in alpha.
@@ -10,11 +10,12 @@
 #include <memory>
 
 #include "gpu/PassNode.h"
+#include "gpu/ShowPrograms.h"
 
 namespace gpu {
 
-inline constexpr int kPyramidLevelProgram = 14;
-inline constexpr int kPyramidResolveProgram = 15;
+inline constexpr int kPyramidLevelProgram = program::pyramidLevel;
+inline constexpr int kPyramidResolveProgram = program::pyramidResolve;
 inline constexpr int kPyramidTopLevel = 8;
 
 class ReflectionPyramidPass : public PassNode {
@@ -24,6 +25,7 @@ class ReflectionPyramidPass : public PassNode {
   ReflectionPyramidPass(PassContext& context, float scale);
 
   void execute(float time, int nodeIndex) override;
+  std::vector<int> programsDrawn() const override { return {kPyramidLevelProgram, kPyramidResolveProgram}; }
 
   RenderTarget& pyramid() { return *pyramid_; }
 

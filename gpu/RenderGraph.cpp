@@ -13,30 +13,41 @@ RenderGraph::RenderGraph(PassContext& context, int entryOutputCount, bool entryM
       std::make_unique<ProgramPass>(context_, width_, height_, 0, 1.0f, entryOutputCount, entryMipmaps));
 }
 
-int RenderGraph::add(std::unique_ptr<PassNode> node) {
+NodeHandle RenderGraph::add(std::unique_ptr<PassNode> node) {
   nodes_.push_back(std::move(node));
   if (nodes_.size() > 1) nodes_.back()->appendOutputsOf(*nodes_[nodes_.size() - 2]);
-  return nodeCount() - 1;
+  return {nodeCount() - 1};
 }
 
-int RenderGraph::addProgramPass(int program, float scale, int outputCount, bool mipmaps) {
+NodeHandle RenderGraph::addProgramPass(int program, float scale, int outputCount, bool mipmaps) {
   const int stored = program == PROGRAMLESS ? 0 : program;
   return add(std::make_unique<ProgramPass>(context_, width_, height_, stored, scale, outputCount, mipmaps));
 }
 
-int RenderGraph::addProgramlessPass(float scale, int outputCount) {
-  const int index = addProgramPass(PROGRAMLESS, scale, outputCount, false);
-  static_cast<ProgramPass&>(node(index)).programless = true;
-  return index;
+NodeHandle RenderGraph::addProgramlessPass(float scale, int outputCount) {
+  const NodeHandle added = addProgramPass(PROGRAMLESS, scale, outputCount, false);
+  static_cast<ProgramPass&>(node(added)).programless = true;
+  return added;
 }
 
-int RenderGraph::addNode(std::unique_ptr<PassNode> node) { return add(std::move(node)); }
+NodeHandle RenderGraph::addNode(std::unique_ptr<PassNode> node) { return add(std::move(node)); }
 
-void RenderGraph::connect(int source, int destination, int output) {
-  node(destination).appendInput(node(source).output(output));
+void RenderGraph::connect(NodeHandle from, int output, NodeHandle to, int unit) {
+  node(to).setInput(unit, node(from).output(output));
 }
 
-void RenderGraph::clearInputs(int index) { node(index).clearInputs(); }
+void RenderGraph::clearInputs(NodeHandle handle) { node(handle).clearInputs(); }
+
+std::vector<int> RenderGraph::programs() const {
+  std::vector<int> used;
+  // Node 0 never runs.
+  for (size_t i = 1; i < nodes_.size(); ++i) {
+    for (int program : nodes_[i]->programsDrawn()) {
+      if (std::find(used.begin(), used.end(), program) == used.end()) used.push_back(program);
+    }
+  }
+  return used;
+}
 
 void RenderGraph::beginGraph() {
   resizeGraph();
@@ -63,21 +74,21 @@ void RenderGraph::resizeGraph() {
   height_ = size.height;
 }
 
-void RenderGraph::setNodeUniform1f(int index, GLint location, float value) {
-  const int program = node(index).programIndex();
+void RenderGraph::setNodeUniform1f(NodeHandle handle, GLint location, float value) {
+  const int program = node(handle).programIndex();
   if (!context_.programs.hasUniform(program, location)) return;
   context_.programs.useProgram(program);
   gl::Uniform1f(location, value);
 }
 
-void RenderGraph::setNodeProgram(int index, int program) { node(index).setProgram(program); }
+void RenderGraph::setNodeProgram(NodeHandle handle, int program) { node(handle).setProgram(program); }
 
-void RenderGraph::setNodePassFlag(int index, float value) {
-  if (auto* pass = dynamic_cast<ProgramPass*>(&node(index))) pass->setPassFlag(value);
+void RenderGraph::setNodePassFlag(NodeHandle handle, float value) {
+  if (auto* pass = dynamic_cast<ProgramPass*>(&node(handle))) pass->setPassFlag(value);
 }
 
-void RenderGraph::setNodePixelClasses(int index, const std::optional<PixelClasses>& classes) {
-  if (auto* pass = dynamic_cast<ProgramPass*>(&node(index))) pass->setPixelClasses(classes);
+void RenderGraph::setNodePixelClasses(NodeHandle handle, const std::optional<PixelClasses>& classes) {
+  if (auto* pass = dynamic_cast<ProgramPass*>(&node(handle))) pass->setPixelClasses(classes);
 }
 
 }  // namespace gpu

@@ -9,18 +9,19 @@
 #include <utility>
 
 #include "gpu/ProgramLibrary.h"
+#include "shaders/ShowUniforms.h"
 #include "timeline/ParameterStore.h"
 
 namespace scenes {
 
-// Value of the node-index uniform that selects the rig pass; the march
-// shading library tests the same value.
-inline constexpr int kLightRigPass = 9;
+// Value of the pass-index uniform that selects the rig pass; the march
+// shading library defines it.
+inline constexpr int kLightRigPass = shaders::march_pass::lightRig;
 // The shading reads the rig image on this unit.
 inline constexpr GLenum kLightRigUnit = GL_TEXTURE8;
 // The fan's half count: the rig has 2 int(n) + 1 lights. Without a bound
 // value the program keeps its default.
-inline constexpr GLint kFanHalfCountLocation = 501;
+inline constexpr GLint kFanHalfCountLocation = shaders::uniforms::marchWorld::fanHalfCount;
 inline constexpr float kDefaultFanHalfCount = 12.0f;
 
 // Rows of the rig image: the lights' centres and directions, then the spot

@@ -16,20 +16,6 @@ namespace scenes {
 
 namespace {
 
-struct Edge {
-  int source;
-  int destination;
-  int output;
-};
-
-void connectAll(gpu::RenderGraph& graph, std::initializer_list<Edge> edges) {
-  for (const Edge& edge : edges) graph.connect(edge.source, edge.destination, edge.output);
-}
-
-constexpr GLenum kCaptionUnits[2] = {GL_TEXTURE7, GL_TEXTURE30};
-// The Gaussian passes that blur along y, by node.
-constexpr int kVerticalBlurNodes[3] = {8, 10, 12};
-
 // Calls `visit` with every program the march passes draw: each pass's
 // variant and the final pass's classifiers and class programs.
 template <typename Visit>
@@ -48,84 +34,99 @@ void bindCaptionArray(GLenum unit, GLuint captions) {
 
 }  // namespace
 
-std::unique_ptr<gpu::RenderGraph> buildPostGraph(gpu::PassContext& passes) {
+std::unique_ptr<gpu::RenderGraph> buildPostGraph(gpu::PassContext& passes, PostGraphNodes* nodes) {
+  namespace program = gpu::program;
+  namespace sampler = shaders::samplers;
   auto graph = std::make_unique<gpu::RenderGraph>(passes, 2, true);
   gpu::RenderGraph& g = *graph;
-  g.addNode(std::make_unique<gpu::ParticlePass>(passes));  // 1
-  g.addNode(std::make_unique<gpu::FeedbackPass>(passes));  // 2
-  g.addProgramPass(18, 1, 2, false);                       // 3: depth of field
-  g.addProgramPass(19, 1, 1, false);                       // 4: depth of field, captions
-  g.addProgramPass(2, 1, 1, true);                         // 5: spectral displacement
-  g.addProgramPass(6, 1, 1, true);                         // 6: radial blur
-  g.addProgramPass(8, 1, 1, false);                        // 7-12: bloom blurs
-  g.addProgramPass(9, 1, 1, true);
-  g.addProgramPass(10, 8, 1, false);
-  g.addProgramPass(11, 8, 1, true);
-  g.addProgramPass(12, 32, 1, false);
-  g.addProgramPass(13, 32, 1, false);
-  g.addProgramPass(20, 4, 1, false);  // 13: lens ghosts
-  g.addProgramPass(16, 4, 1, false);  // 14: streak
-  g.addProgramPass(17, 1, 0, false);  // 15: composite, to the screen
-  g.clearInputs(kPostFeedbackNode);
-  connectAll(g, {{0, 2, 0},
-                 {4, 5, 0},
-                 {2, 3, 0},
-                 {1, 4, 0},
-                 {8, 13, 0},
-                 {10, 13, 0},
-                 {6, 14, 0},
-                 {5, 15, 0},
-                 {6, 15, 0},
-                 {8, 15, 0},
-                 {10, 15, 0},
-                 {12, 15, 0},
-                 {0, 15, 0},
-                 {13, 15, 0}});
+  const gpu::NodeHandle scene = g.entry();
+  const gpu::NodeHandle particles = g.addNode(std::make_unique<gpu::ParticlePass>(passes));
+  const gpu::NodeHandle feedback = g.addNode(std::make_unique<gpu::FeedbackPass>(passes));
+  const gpu::NodeHandle focus = g.addProgramPass(program::bokehFirst, 1, 2, false);
+  const gpu::NodeHandle focusAndCaptions = g.addProgramPass(program::bokehSecond, 1, 1, false);
+  const gpu::NodeHandle spectral = g.addProgramPass(program::spectralDisplacement, 1, 1, true);
+  const gpu::NodeHandle radial = g.addProgramPass(program::radialBlur, 1, 1, true);
+  g.addProgramPass(program::bloomFullX, 1, 1, false);
+  const gpu::NodeHandle bloomFull = g.addProgramPass(program::bloomFullY, 1, 1, true);
+  g.addProgramPass(program::bloomEighthX, 8, 1, false);
+  const gpu::NodeHandle bloomEighth = g.addProgramPass(program::bloomEighthY, 8, 1, true);
+  g.addProgramPass(program::bloomThirtySecondX, 32, 1, false);
+  const gpu::NodeHandle bloomThirtySecond = g.addProgramPass(program::bloomThirtySecondY, 32, 1, false);
+  const gpu::NodeHandle ghosts = g.addProgramPass(program::lensGhosts, 4, 1, false);
+  const gpu::NodeHandle streak = g.addProgramPass(program::streak, 4, 1, false);
+  const gpu::NodeHandle composite = g.addProgramPass(program::composite, 1, 0, false);
+
+  // Each node has the outputs of the one before it on units 0, 1, ...; these
+  // edges add or replace units. Units that no sampler of the program names
+  // are fed all the same, as the graph always has.
+  g.clearInputs(feedback);
+  g.connect(scene, 0, feedback, sampler::feedbackCopy::source);
+  g.connect(focusAndCaptions, 0, spectral, sampler::spectralDisplacement::image);
+  g.connect(feedback, 0, focus, 2);
+  g.connect(particles, 0, focusAndCaptions, sampler::bokehSecond::overlay);
+  g.connect(bloomFull, 0, ghosts, 1);
+  g.connect(bloomEighth, 0, ghosts, sampler::lensGhosts::fine);
+  g.connect(radial, 0, streak, sampler::streak::image);
+  g.connect(spectral, 0, composite, 1);
+  g.connect(radial, 0, composite, sampler::composite::mainImage);
+  g.connect(bloomFull, 0, composite, sampler::composite::bloomFull);
+  g.connect(bloomEighth, 0, composite, sampler::composite::bloomEighth);
+  g.connect(bloomThirtySecond, 0, composite, sampler::composite::bloomThirtySecond);
+  g.connect(scene, 0, composite, 6);
+  g.connect(ghosts, 0, composite, sampler::composite::ghosts);
+  if (nodes != nullptr) *nodes = {particles, feedback, spectral, composite, {bloomFull, bloomEighth, bloomThirtySecond}};
   return graph;
 }
 
-std::unique_ptr<gpu::RenderGraph> buildMarchGraph(gpu::PassContext& passes) {
+std::unique_ptr<gpu::RenderGraph> buildMarchGraph(gpu::PassContext& passes, MarchGraphNodes* nodes) {
+  namespace program = gpu::program;
+  namespace sampler = shaders::samplers;
+  // The march passes read their inputs by unit; the library names them.
+  namespace march = shaders::samplers::marchWorld;
   auto graph = std::make_unique<gpu::RenderGraph>(passes, 1, false);
   gpu::RenderGraph& g = *graph;
-  g.addProgramlessPass(8, 1);   // 1: coarse distances
-  g.addProgramlessPass(1, 4);   // 2: primary pass, the geometry buffer
-  g.addProgramPass(21, 2, 1, false);  // 3: occlusion
-  g.addProgramPass(22, 2, 1, false);  // 4: occlusion upsampling
-  g.addProgramlessPass(2, 1);   // 5: reflections
-  g.addProgramPass(3, 2, 1, false);   // 6: bright-pixel clamp
-  g.addNode(std::make_unique<gpu::ReflectionPyramidPass>(passes, 2.0f));  // 7
-  g.addProgramlessPass(1, 0);   // 8: final shading, into the bound framebuffer
-  for (int node : {5, 7, 8, 3}) g.clearInputs(node);
-  connectAll(g, {{2, 3, 0},
-                 {2, 3, 1},
-                 {2, 4, 0},
-                 {2, 4, 1},
-                 {2, 5, 0},
-                 {2, 5, 1},
-                 {6, 7, 0},
-                 {2, 7, 1},
-                 {2, 7, 0},
-                 {2, 7, 2},
-                 {2, 8, 0},
-                 {2, 8, 1},
-                 {2, 8, 2},
-                 {2, 8, 3},
-                 {7, 8, 0},
-                 {4, 8, 0},
-                 {3, 8, 0}});
-  for (int node : kMarchPassNodes) g.node(node).sendsIndex = true;
+  const gpu::NodeHandle coarse = g.addProgramlessPass(8, 1);
+  const gpu::NodeHandle primary = g.addProgramlessPass(1, 4);  // the geometry buffer
+  const gpu::NodeHandle occlusion = g.addProgramPass(program::occlusion, 2, 1, false);
+  const gpu::NodeHandle smoothOcclusion = g.addProgramPass(program::occlusionUpsample, 2, 1, false);
+  const gpu::NodeHandle reflection = g.addProgramlessPass(2, 1);
+  const gpu::NodeHandle clamp = g.addProgramPass(program::fireflyClamp, 2, 1, false);
+  const gpu::NodeHandle pyramid = g.addNode(std::make_unique<gpu::ReflectionPyramidPass>(passes, 2.0f));
+  const gpu::NodeHandle shading = g.addProgramlessPass(1, 0);  // into the bound framebuffer
+  for (gpu::NodeHandle node : {reflection, pyramid, shading, occlusion}) g.clearInputs(node);
+  g.connect(primary, 0, occlusion, sampler::occlusion::colourDepth);
+  g.connect(primary, 1, occlusion, sampler::occlusion::normals);
+  g.connect(primary, 0, smoothOcclusion, sampler::occlusionUpsample::colourDepth);
+  g.connect(primary, 1, smoothOcclusion, sampler::occlusionUpsample::normals);
+  g.connect(primary, 0, reflection, march::input0);
+  g.connect(primary, 1, reflection, march::input1);
+  g.connect(clamp, 0, pyramid, sampler::pyramidLevel::colourLevel);
+  g.connect(primary, 1, pyramid, sampler::pyramidLevel::normalLevel);
+  g.connect(primary, 0, pyramid, sampler::pyramidLevel::distances);
+  g.connect(primary, 2, pyramid, sampler::pyramidLevel::roughnesses);
+  g.connect(primary, 0, shading, march::input0);
+  g.connect(primary, 1, shading, march::input1);
+  g.connect(primary, 2, shading, march::input2);
+  g.connect(primary, 3, shading, march::input3);
+  g.connect(pyramid, 0, shading, march::reflectionImage);
+  g.connect(smoothOcclusion, 0, shading, march::blurredOcclusion);
+  g.connect(occlusion, 0, shading, march::rawOcclusion);
+  const MarchGraphNodes named{coarse, primary, reflection, pyramid, shading};
+  const std::array<gpu::NodeHandle, 4> marchPasses = named.passes();
+  for (size_t i = 0; i < marchPasses.size(); ++i) g.node(marchPasses[i]).passIndex = kMarchPasses[i];
+  if (nodes != nullptr) *nodes = named;
   return graph;
 }
 
 void MainScene::init() {
   const int32_t program = setting(kMarchProgramSetting);
   if (program != -1) marchProgram = program;
-  if (!resources_.postGraph) resources_.postGraph = buildPostGraph(resources_.passes);
-  if (!resources_.marchGraph) resources_.marchGraph = buildMarchGraph(resources_.passes);
+  if (!resources_.postGraph) resources_.postGraph = buildPostGraph(resources_.passes, &resources_.postNodes);
+  if (!resources_.marchGraph) resources_.marchGraph = buildMarchGraph(resources_.passes, &resources_.marchNodes);
 }
 
 gpu::ParticlePass& MainScene::particlePass() const {
-  return static_cast<gpu::ParticlePass&>(resources_.postGraph->node(kPostParticleNode));
+  return static_cast<gpu::ParticlePass&>(resources_.postGraph->node(resources_.postNodes.particles));
 }
 
 void MainScene::enter() {
@@ -151,15 +152,14 @@ void MainScene::render(float localTime, float showTime) {
 
   gpu::ProgramLibrary& programs = resources_.passes.programs;
   resources_.postVariants.apply(post, programs, resources_.timeline, resources_.parameters);
-  for (int node : kVerticalBlurNodes) {
+  for (gpu::NodeHandle node : resources_.postNodes.verticalBlurs) {
     const int program = post.node(node).programIndex();
     if (!programs.hasUniform(program, kBlurDirectionLocation)) continue;
     programs.useProgram(program);
     gl::Uniform2f(kBlurDirectionLocation, 0.0f, 1.0f);
   }
   gl::UseProgram(0);
-  post.setNodeUniform1f(kPostCompositeNode, 0, localTime);
-  post.setNodeUniform1f(kPostSpectralNode, 0, localTime);
+  post.setNodeUniform1f(resources_.postNodes.composite, kCompositeTimeLocation, localTime);
   post.executeGraph(localTime);
   // The composite has shown this frame's costs; the next frame starts at zero.
   gpu::clearCostMap(programs);
@@ -197,37 +197,33 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
   const MarchFrameNeeds needs = resources_.marchNeeds.unitedWith(frameNeeds(programs, program, resources_.parameters));
   if (variantsChanged || !(needs == resources_.marchNeeds)) {
     resources_.marchNeeds = needs;
-    for (size_t i = 0; i < std::size(kMarchPassNodes); ++i) {
-      resources_.marchVariants[i] = marchVariant(programs, program, kMarchPassNodes[i], needs);
+    for (size_t i = 0; i < std::size(kMarchPasses); ++i) {
+      resources_.marchVariants[i] = marchVariant(programs, program, kMarchPasses[i], needs);
     }
     resources_.finalClasses = finalPassClasses(programs, program, needs);
   }
-  for (size_t i = 0; i < std::size(kMarchPassNodes); ++i) {
-    march.setNodeProgram(kMarchPassNodes[i], resources_.marchVariants[i]);
-  }
-  march.setNodePixelClasses(kMarchFinalNode, resources_.finalClasses);
+  const MarchGraphNodes& nodes = resources_.marchNodes;
+  const std::array<gpu::NodeHandle, 4> passNodes = nodes.passes();
+  for (size_t i = 0; i < passNodes.size(); ++i) march.setNodeProgram(passNodes[i], resources_.marchVariants[i]);
+  march.setNodePixelClasses(nodes.final, resources_.finalClasses);
   forEachMarchVariant(resources_, [&](int variant) {
     programs.useProgram(variant);
     if (programs.hasUniform(variant, kMarchTimeLocation)) gl::Uniform1f(kMarchTimeLocation, localTime);
     if (programs.hasUniform(variant, gpu::kFrameCounterLocation)) {
       gl::Uniform1i(gpu::kFrameCounterLocation, static_cast<GLint>(resources_.timeline.frameCounter));
     }
-    if (probe != nullptr && programs.hasUniform(variant, kProbePositionLocation)) {
-      gl::Uniform3fv(kProbePositionLocation, 1, probe->position.data());
-    }
   });
   const GLuint captions = resources_.passes.captions();
-  bindCaptionArray(kCaptionUnits[0], captions);
-  bindCaptionArray(kCaptionUnits[1], captions);
+  for (GLenum unit : kCaptionUnits) bindCaptionArray(unit, captions);
   programs.bindSharedImage0();
   programs.bindSharedImage1();
   resources_.lightRig.update(programs, program, resources_.parameters);
 
   const float captureFlag = capture ? 1.0f : 0.0f;
-  march.setNodePassFlag(kMarchFinalNode, captureFlag);
-  march.setNodePassFlag(kMarchReflectionNode, 1.0f);
-  march.setNodePassFlag(kMarchCoarseNode, captureFlag);
-  march.setNodePassFlag(kMarchPrimaryNode, captureFlag);
+  march.setNodePassFlag(nodes.final, captureFlag);
+  march.setNodePassFlag(nodes.reflection, 1.0f);
+  march.setNodePassFlag(nodes.coarse, captureFlag);
+  march.setNodePassFlag(nodes.primary, captureFlag);
 
   glClearColor(1.0f, 1.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

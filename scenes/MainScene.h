@@ -17,6 +17,7 @@
 #include "scenes/MarchVariants.h"
 #include "scenes/PostVariants.h"
 #include "scenes/ReflectionProbe.h"
+#include "shaders/ShowUniforms.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
 
@@ -31,23 +32,40 @@ inline constexpr int32_t kProbeIndexSetting = 1;
 inline constexpr int32_t kMarchProgramSetting = 3;
 inline constexpr int32_t kParticleProgramSetting = 4;
 
-// Nodes the scene addresses after building the graphs.
-inline constexpr int kPostParticleNode = 1;
-inline constexpr int kPostFeedbackNode = 2;
-inline constexpr int kPostSpectralNode = 5;
-inline constexpr int kPostCompositeNode = 15;
-inline constexpr int kMarchCoarseNode = 1;
-inline constexpr int kMarchPrimaryNode = 2;
-inline constexpr int kMarchReflectionNode = 5;
-inline constexpr int kMarchPyramidNode = 7;
-inline constexpr int kMarchFinalNode = kFinalPass;
-inline constexpr int kMarchPassNodes[4] = {kMarchCoarseNode, kMarchPrimaryNode, kMarchReflectionNode,
-                                           kMarchFinalNode};
+// The nodes of the post graph that the scene addresses after building it.
+struct PostGraphNodes {
+  gpu::NodeHandle particles;
+  gpu::NodeHandle feedback;
+  gpu::NodeHandle spectral;
+  gpu::NodeHandle composite;
+  // The Gaussian passes that blur along y.
+  std::array<gpu::NodeHandle, 3> verticalBlurs{};
+};
 
-// Uniform locations the scene writes itself.
-inline constexpr GLint kMarchTimeLocation = 0;
-inline constexpr GLint kProbePositionLocation = 52;
-inline constexpr GLint kBlurDirectionLocation = 2;
+// The nodes of the march graph that the scene addresses after building it.
+struct MarchGraphNodes {
+  gpu::NodeHandle coarse;
+  gpu::NodeHandle primary;
+  gpu::NodeHandle reflection;
+  gpu::NodeHandle pyramid;
+  gpu::NodeHandle final;
+  // The nodes that run the march program, in the order of kMarchPasses.
+  std::array<gpu::NodeHandle, 4> passes() const { return {coarse, primary, reflection, final}; }
+};
+
+// The pass each of MarchGraphNodes::passes() runs as (its passIndex).
+inline constexpr int kMarchPasses[4] = {shaders::march_pass::coarse, shaders::march_pass::primary,
+                                        shaders::march_pass::reflection, shaders::march_pass::final};
+
+// The units on which the march view binds the caption layers for the passes.
+inline constexpr GLenum kCaptionUnits[2] = {GL_TEXTURE7, GL_TEXTURE30};
+
+// Uniforms the scene writes itself. Every march program takes its time from
+// the march library, so one program's constant serves them all.
+inline constexpr GLint kMarchTimeLocation = shaders::uniforms::marchWorld::time;
+static_assert(shaders::uniforms::marchBlock::time == kMarchTimeLocation);
+inline constexpr GLint kBlurDirectionLocation = shaders::uniforms::gaussianBlur::direction;
+inline constexpr GLint kCompositeTimeLocation = shaders::uniforms::composite::time;
 
 // What the main scenes share and the show's context owns: the graphs, the
 // probes and what the passes read.
@@ -69,11 +87,15 @@ struct SceneResources {
   // The final pass's pixel classes for those needs.
   std::optional<gpu::PixelClasses> finalClasses{};
   PostVariants postVariants{};
+  // The graphs' nodes that the scene addresses, set where the graphs are built.
+  PostGraphNodes postNodes{};
+  MarchGraphNodes marchNodes{};
 };
 
-// The graphs at the current screen size, with their nodes and edges.
-std::unique_ptr<gpu::RenderGraph> buildPostGraph(gpu::PassContext& passes);
-std::unique_ptr<gpu::RenderGraph> buildMarchGraph(gpu::PassContext& passes);
+// The graphs at the current screen size, with their nodes and edges; the
+// nodes the scene addresses go to `nodes` when given.
+std::unique_ptr<gpu::RenderGraph> buildPostGraph(gpu::PassContext& passes, PostGraphNodes* nodes = nullptr);
+std::unique_ptr<gpu::RenderGraph> buildMarchGraph(gpu::PassContext& passes, MarchGraphNodes* nodes = nullptr);
 
 class MainScene : public timeline::Scene {
  public:

@@ -13,7 +13,7 @@ namespace scenes {
 namespace {
 
 // The passes that evaluate materials: primary and reflections.
-constexpr int kMaterialPasses[] = {2, 5};
+constexpr int kMaterialPasses[] = {shaders::march_pass::primary, shaders::march_pass::reflection};
 
 // Where a world takes its objects' material ids, and the ids its text
 // offers itself (the ground's, and 0 for a hit that no object claims).
@@ -23,11 +23,14 @@ struct WorldMaterials {
   uint32_t ownIds;
 };
 
+namespace world = shaders::uniforms::marchWorld;
 constexpr WorldMaterials kWorlds[] = {
     // Walls, shade, lettering and arrow; the ground is wet rock (5).
-    {32, {237, 242, 248, 255}, 1u << 0 | 1u << 5},
+    {gpu::program::marchWorld,
+     {world::wallMaterial, world::shadeMaterial, world::letteringMaterial, world::arrowMaterial},
+     1u << 0 | 1u << 5},
     // The block; boxes, rings and the striped floor are plain (7).
-    {31, {221, -1, -1, -1}, 1u << 0 | 1u << 7},
+    {gpu::program::marchBlock, {shaders::uniforms::marchBlock::blockMaterial, -1, -1, -1}, 1u << 0 | 1u << 7},
 };
 
 }  // namespace

@@ -15,13 +15,15 @@
 
 #include "gpu/PassNode.h"
 #include "gpu/ProgramLibrary.h"
+#include "gpu/ShowPrograms.h"
+#include "shaders/ShowUniforms.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
 
 namespace scenes {
 
-// The march texts fold their pass branch to this node index when it is
-// defined, leave out the materials whose bit (1 << id) is clear in the
+// The march texts fold their pass branch to this pass (a
+// shaders::march_pass value) when it is defined, leave out the materials whose bit (1 << id) is clear in the
 // material set, and read a value that stays the same for the whole show as
 // a constant: FIXED_<NAME> gives the value, UNBOUND_<NAME> says that nothing
 // writes it, so it keeps the text's default.
@@ -30,19 +32,27 @@ inline constexpr const char* kMaterialSetMacro = "MATERIAL_SET";
 // The final pass's text built for one class of its pixels: 0 shows the
 // background, 1 shades surfaces; the mask pass sorts the pixels.
 inline constexpr const char* kFinalClassMacro = "FINAL_CLASS";
-inline constexpr int kFinalPass = 8;
-inline constexpr int kFinalMaskPass = 10;
+inline constexpr int kFinalPass = shaders::march_pass::final;
+inline constexpr int kFinalMaskPass = shaders::march_pass::finalMask;
 inline constexpr uint32_t kAllMaterials = 0x3ff;
 
-// The values a march text can read as constants, by location.
+// The values a march text can read as constants, by location. The march
+// library declares them, so every march program has them at these places.
 struct FixableValue {
   GLint location;
   const char* name;
 };
 inline constexpr FixableValue kFixableValues[] = {
-    {24, "VIEW_MODE"},    {29, "BACKGROUND_ROUGHNESS"}, {32, "PARAMETER_OVERLAY"},   {34, "ANALYTIC_SKY"},
-    {35, "GRAZING_ROUGHNESS"}, {36, "REFLECTION_STRENGTH"}, {38, "BUMP_MAPPING"}, {42, "PLANE_ONLY"},
-    {44, "ORTHO_BLEND"},  {666, "ENVIRONMENT_LEVELS"},
+    {shaders::uniforms::marchWorld::viewMode, "VIEW_MODE"},
+    {shaders::uniforms::marchWorld::backgroundRoughness, "BACKGROUND_ROUGHNESS"},
+    {shaders::uniforms::marchWorld::parameterOverlay, "PARAMETER_OVERLAY"},
+    {shaders::uniforms::marchWorld::analyticSky, "ANALYTIC_SKY"},
+    {shaders::uniforms::marchWorld::grazingRoughness, "GRAZING_ROUGHNESS"},
+    {shaders::uniforms::marchWorld::reflectionStrength, "REFLECTION_STRENGTH"},
+    {shaders::uniforms::marchWorld::bumpMapping, "BUMP_MAPPING"},
+    {shaders::uniforms::marchWorld::planeOnly, "PLANE_ONLY"},
+    {shaders::uniforms::marchWorld::orthoBlend, "ORTHO_BLEND"},
+    {shaders::uniforms::marchWorld::environmentLevels, "ENVIRONMENT_LEVELS"},
 };
 inline constexpr size_t kFixableCount = sizeof kFixableValues / sizeof kFixableValues[0];
 
@@ -93,7 +103,8 @@ MarchFrameNeeds frameNeeds(const gpu::ProgramLibrary& programs, int program, con
 MarchFrameNeeds showNeeds(const gpu::ProgramLibrary& programs, int program, timeline::Timeline& timeline,
                           const timeline::ParameterStore& store);
 
-// The defines of the variant for node index `pass`; the material set is
+// The defines of the variant for `pass` (a shaders::march_pass value); the
+// material set is
 // named only for the passes that shade materials, and only when it leaves
 // some out.
 std::string marchVariantDefines(int pass, const MarchFrameNeeds& needs);

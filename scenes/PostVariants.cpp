@@ -33,13 +33,15 @@ void PostVariants::apply(gpu::RenderGraph& post, gpu::ProgramLibrary& programs, 
     if (changed) {
       std::string defines = node.defines;
       for (size_t i = 0; i < kPostFixableCount; ++i) {
-        if (kPostFixableValues[i].node == node.node) defines += fixedValueDefine(kPostFixableValues[i].name, values_[i]);
+        if (kPostFixableValues[i].program == node.program) {
+          defines += fixedValueDefine(kPostFixableValues[i].name, values_[i]);
+        }
       }
       chosen_[n] = programs.variant(node.program, defines);
     }
-    const int running = post.node(node.node).programIndex();
-    if (programs.tableProgram(running) == node.program) {
-      post.setNodeProgram(node.node, chosen_[n]);
+    for (int index = 1; index < post.nodeCount(); ++index) {
+      const int running = post.node(index).programIndex();
+      if (programs.tableProgram(running) == node.program) post.setNodeProgram({index}, chosen_[n]);
     }
   }
 }

@@ -13,43 +13,47 @@
 
 #include "gpu/ProgramLibrary.h"
 #include "gpu/RenderGraph.h"
+#include "gpu/ShowPrograms.h"
 #include "scenes/MarchVariants.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
 
 namespace scenes {
 
-// A value a post node's text can read as a constant (FIXED_<name>).
+// A value a post program's text can read as a constant (FIXED_<name>).
 struct PostFixableValue {
-  int node;
   int program;
   GLint location;
   const char* name;
 };
 inline constexpr PostFixableValue kPostFixableValues[] = {
-    {5, 2, 1, "STRENGTH"},             // spectral displacement
-    {6, 6, 3, "STRENGTH"},             // radial blur
-    {15, 17, 991, "DEBUG_VIEW"},       // composite: the cost map
-    {15, 17, 997, "DEBUG_RECT_STRENGTH"},
+    {gpu::program::spectralDisplacement, shaders::uniforms::spectralDisplacement::strength, "STRENGTH"},
+    {gpu::program::radialBlur, shaders::uniforms::radialBlur::strength, "STRENGTH"},
+    {gpu::program::composite, shaders::uniforms::composite::debugView, "DEBUG_VIEW"},  // the cost map
+    {gpu::program::composite, shaders::uniforms::composite::debugRectStrength, "DEBUG_RECT_STRENGTH"},
 };
 inline constexpr size_t kPostFixableCount = sizeof kPostFixableValues / sizeof kPostFixableValues[0];
 
-// A post node and the defines of the variant it runs besides fixed values.
+// A post program and the defines of the variant that the nodes running it
+// run instead, besides fixed values.
 struct PostNodeVariant {
-  int node;
   int program;
   const char* defines;
 };
 inline constexpr PostNodeVariant kPostNodeVariants[] = {
-    {5, 2, ""}, {6, 6, ""}, {7, 8, "#define ALIGNED_TAPS 1\n"}, {8, 9, "#define ALIGNED_TAPS 1\n"}, {15, 17, ""},
+    {gpu::program::spectralDisplacement, ""},
+    {gpu::program::radialBlur, ""},
+    {gpu::program::bloomFullX, "#define ALIGNED_TAPS 1\n"},
+    {gpu::program::bloomFullY, "#define ALIGNED_TAPS 1\n"},
+    {gpu::program::composite, ""},
 };
 
 class PostVariants {
  public:
-  // Sets each listed node that still runs its program (or the variant given
-  // earlier) to its variant. The values are sampled over the whole show at
-  // the first call; a value pinned outside the timeline that differs from
-  // the constant makes that value vary from then on.
+  // Sets each node that still runs a listed program (or the variant given
+  // earlier) to the program's variant. The values are sampled over the whole
+  // show at the first call; a value pinned outside the timeline that differs
+  // from the constant makes that value vary from then on.
   void apply(gpu::RenderGraph& post, gpu::ProgramLibrary& programs, timeline::Timeline& timeline,
              const timeline::ParameterStore& store);
 

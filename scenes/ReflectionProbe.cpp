@@ -163,11 +163,12 @@ void prefilterProbe(ReflectionProbe& probe, gpu::ProgramLibrary& programs, float
       glBindTexture(GL_TEXTURE_CUBE_MAP, sources[static_cast<size_t>(i)]);
       const CubeFace& camera = kCubeFaces[static_cast<size_t>(face)];
       if (has(gpu::kInverseResolutionLocation)) gl::Uniform2f(gpu::kInverseResolutionLocation, texel, texel);
-      if (has(0)) gl::Uniform1f(0, roughness);
-      if (has(2)) gl::Uniform3fv(2, 1, camera.forward.data());
-      if (has(3)) gl::Uniform3fv(3, 1, camera.up.data());
-      if (has(10)) gl::Uniform1f(10, strength * ratio * ratio);
-      if (has(20)) gl::Uniform1f(20, refine ? 1.0f : 0.0f);
+      namespace prefilter = shaders::uniforms::cubePrefilter;
+      if (has(prefilter::roughness)) gl::Uniform1f(prefilter::roughness, roughness);
+      if (has(prefilter::forward)) gl::Uniform3fv(prefilter::forward, 1, camera.forward.data());
+      if (has(prefilter::faceUp)) gl::Uniform3fv(prefilter::faceUp, 1, camera.up.data());
+      if (has(prefilter::sampleScale)) gl::Uniform1f(prefilter::sampleScale, strength * ratio * ratio);
+      if (has(prefilter::refine)) gl::Uniform1f(prefilter::refine, refine ? 1.0f : 0.0f);
       glRecti(-1, -1, 1, 1);
       glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
       gl::BindFramebuffer(GL_FRAMEBUFFER, platform::screenFramebuffer());

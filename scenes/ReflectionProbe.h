@@ -1,7 +1,8 @@
 // Prefiltered environments for image-based lighting: eleven cube maps per
 // probe, level 0 the sharp view from a point and levels 1 to 10 blurred for
 // rougher surfaces. A probe is captured by rendering the scene itself from
-// its position, six faces at a fixed show time, then filtered by program 26.
+// its position, six faces at a fixed show time, then filtered by program
+// cubePrefilter.
 #pragma once
 
 #include <GL/gl.h>
@@ -14,13 +15,15 @@
 #include <vector>
 
 #include "gpu/ProgramLibrary.h"
+#include "gpu/ShowPrograms.h"
+#include "shaders/ShowUniforms.h"
 #include "timeline/ParameterStore.h"
 #include "timeline/Timeline.h"
 
 namespace scenes {
 
 inline constexpr int kProbeLevelCount = 11;
-inline constexpr int kPrefilterProgram = 26;
+inline constexpr int kPrefilterProgram = gpu::program::cubePrefilter;
 inline constexpr GLenum kFirstProbeUnit = GL_TEXTURE10;
 
 struct ReflectionProbe {

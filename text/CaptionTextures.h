@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gpu/ProgramLibrary.h"
+#include "gpu/ShowPrograms.h"
 #include "platform/Result.h"
 #include "text/CaptionRecords.h"
 #include "text/OutlineFont.h"
@@ -19,8 +20,8 @@ namespace text {
 
 // Programs run by the caption build: the 2 x 2 box filter and the cubic
 // smoothing resample.
-inline constexpr int kCaptionCopyProgram = 23;
-inline constexpr int kCaptionResampleProgram = 24;
+inline constexpr int kCaptionCopyProgram = gpu::program::captionCopy;
+inline constexpr int kCaptionResampleProgram = gpu::program::captionResample;
 
 // Pixel sizes of the caption build's stages. The show uses the defaults;
 // tests may run the same pipeline smaller (each size half the one before).

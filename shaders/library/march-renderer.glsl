@@ -378,7 +378,7 @@ void marchPass() {
   // Built for one pass: the other passes' code folds away.
   pass = PASS_VARIANT;
 #endif
-  if (pass == kLightRigPass) {
+  if (pass == MARCH_PASS_LIGHT_RIG) {
     writeOutputs(lightRigTexel(ivec2(gl_FragCoord.xy)), vec4(0.0), vec4(0.0), vec4(0.0));
     return;
   }
@@ -388,19 +388,19 @@ void marchPass() {
   vec3 d = ray.direction;
   float c = ray.pixelRadius;
   ivec2 j = ray.pixel;
-  if (pass == kFinalMaskPass) {
+  if (pass == MARCH_PASS_FINAL_MASK) {
     // Sorts the final pass's pixels for its two variants (FINAL_CLASS): it
     // keeps those that show a surface and discards the background.
     if (!(texelFetch(input0, j, 0).a < 0.999 * far)) discard;
     writeOutputs(vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0));
     return;
   }
-  if (pass == 1) {
+  if (pass == MARCH_PASS_COARSE) {
     writeOutputs(vec4(0.0, 0.0, 0.0, coneMarch(ray)), vec4(0.0), vec4(0.0), vec4(0.0));
     return;
   }
-  bool primary = pass == 2;
-  bool reflected = pass == 5;
+  bool primary = pass == MARCH_PASS_PRIMARY;
+  bool reflected = pass == MARCH_PASS_REFLECTION;
   bool final = !primary && !reflected;
 
   Surface s;

@@ -270,9 +270,17 @@ FanLight fanLight(int k) {
 // holds sin(cos(k) k) for the corners k (row 2) and k + 1 (row 3) of cell i,
 // computed as valueNoise3D does, so that each light reads them instead of
 // evaluating sixteen sines and cosines per pixel.
-const int kLightRigPass = 9;
-// The pass that sorts the final pass's pixels into background and surface.
-const int kFinalMaskPass = 10;
+//
+// The march passes by their passIndex (location 1023) value, which selects
+// the part of marchPass that runs. The build exports these defines to C++
+// (shaders::march_pass), where the scene sends them.
+#define MARCH_PASS_COARSE 1
+#define MARCH_PASS_PRIMARY 2
+#define MARCH_PASS_REFLECTION 5
+#define MARCH_PASS_FINAL 8
+#define MARCH_PASS_LIGHT_RIG 9
+// Sorts the final pass's pixels into background and surface.
+#define MARCH_PASS_FINAL_MASK 10
 const int kSpotNoiseCells = 8;
 layout(binding = 8) uniform sampler2D fanLights;
 

@@ -3,10 +3,14 @@
 // result the show starts from.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "gpu/ProgramTable.h"
+#include "gpu/ShowPrograms.h"
 #include "shaders/ShaderSources.h"
 #include "tools/codegen/GpuTables.h"
 #include "tools/codegen/ShaderEmbedding.h"
@@ -77,10 +81,68 @@ TEST(StageManifest, EntriesMustRunInOrderPerStage) {
   }
 }
 
-// A well-formed record line for program p.
+TEST(UniformDeclarations, NameLocationsAndSamplerUnitsAreReadFromEachForm) {
+  const std::string text =
+      "layout(location = 3) uniform float a;\n"
+      "  layout( location=40 ) uniform vec3 b = vec3(1.0);  // comment\n"
+      "layout(location = 7) uniform vec2 c[4];\n"
+      "layout(location = 9) uniform highp int d;\n"
+      "layout(binding = 2) uniform sampler2DArray layers;\n"
+      "layout(binding = 1, r32i) uniform coherent iimage2D notASampler;\n"
+      "layout(location = 0) out vec4 notAUniform;\n"
+      "// layout(location = 5) uniform float commentedOut;\n";
+  std::string found;
+  for (const auto& d : shaders::embed::uniformDeclarations(text)) {
+    found += d.name + "@" + std::to_string(d.location) + (d.sampler ? "s" : "") + ":" + std::to_string(d.line) + " ";
+  }
+  EXPECT_EQ(found, "a@3:1 b@40:2 c@7:3 d@9:4 layers@2s:5 ");
+}
+
+TEST(UniformDeclarations, OneNameAtTwoPlacesInOneProgramStopsTheBuild) {
+  const shaders::embed::NamedText vertex{"v.vert", "layout(location = 1) uniform float eye;\n"};
+  const shaders::embed::NamedText agrees{"a.frag", "layout(location = 1) uniform float eye;\n"};
+  const shaders::embed::NamedText differs{"d.frag", "\nlayout(location = 2) uniform float eye;\n"};
+  const shaders::embed::NamedText twice{"t.frag",
+                                        "layout(binding = 0) uniform sampler2D s;\nlayout(binding = 1) uniform sampler2D s;\n"};
+  const shaders::embed::NamedText keyword{"k.frag", "layout(location = 1) uniform float delete;\n"};
+  const struct {
+    std::vector<const shaders::embed::NamedText*> texts;
+    std::string error;
+  } cases[] = {
+      {{&vertex, &agrees}, ""},
+      {{&vertex, &differs},
+       "program p: uniform 'eye' is at location 1 in v.vert (line 1 of its expansion) but at location 2 in d.frag "
+       "(line 2 of its expansion)"},
+      {{&twice},
+       "program p: uniform 's' is at unit 0 in t.frag (line 1 of its expansion) but at unit 1 in t.frag (line 2 of "
+       "its expansion)"},
+      {{&keyword}, "program p: uniform name 'delete' in k.frag (line 1 of its expansion) cannot be a C++ identifier"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shaders::embed::collectUniforms({"p", c.texts}).error, c.error) << c.error;
+  }
+  const auto collected = shaders::embed::collectUniforms({"p", {&vertex, &agrees}});
+  EXPECT_EQ(collected.uniforms.locations, (std::map<std::string, int>{{"eye", 1}}));
+}
+
+TEST(UniformDeclarations, TheHeaderNamesEachProgramsLocationsUnitsAndThePassKinds) {
+  const shaders::embed::LibraryBlocks library = {
+      {"passes", "#define MARCH_PASS_FINAL_MASK 10  // sorts\n#define MARCH_PASS_X 1.5\n#define OTHER 3\n"}};
+  const auto kinds = shaders::embed::marchPassKinds(library);
+  EXPECT_EQ(kinds, (std::vector<std::pair<std::string, int>>{{"FINAL_MASK", 10}}));
+  const std::string header =
+      shaders::embed::emitUniformsHeader("ns", {{"composite", {{"time", 0}}, {{"streak", 0}}}}, kinds);
+  for (const char* line : {"namespace composite {\ninline constexpr int time = 0;\n",
+                           "namespace samplers {\n\nnamespace composite {\ninline constexpr int streak = 0;\n",
+                           "namespace march_pass {\ninline constexpr int finalMask = 10;\n"}) {
+    EXPECT_NE(header.find(line), std::string::npos) << line;
+  }
+}
+
+// A well-formed record line for program p, named pP.
 std::string programLine(int p, const std::string& mask = "0x11", const std::string& geometry = "-") {
-  return std::to_string(p) + " " + mask + " " + std::to_string(p) + " - - " + geometry + " " + std::to_string(p) +
-         " -\n";
+  return std::to_string(p) + " p" + std::to_string(p) + " " + mask + " " + std::to_string(p) + " - - " + geometry +
+         " " + std::to_string(p) + " -\n";
 }
 
 std::string showProgramText(int replace = -1, const std::string& line = "") {
@@ -102,16 +164,23 @@ TEST(ProgramTable, FaultsStopTheBuild) {
   } cases[] = {
       {showProgramText(), ""},
       {showProgramText(3, programLine(4)), "t:5: expected program 3, found '4'"},
-      {showProgramText(3, "3 0x11 3 - - - 3\n"), "t:5: expected program, mask and six source indices"},
-      {showProgramText(3, "3 17 3 - - - 3 -\n"), "t:5: stage mask '17' is not a hexadecimal mask of bits 0x01 to 0x20"},
-      {showProgramText(3, "3 0x11 3 - - 1 3 -\n"), "t:5: geometry index given for a stage outside the mask"},
-      {showProgramText(3, "3 0x19 3 - - - 3 -\n"), "t:5: the mask has the geometry stage but its index is '-'"},
-      {showProgramText(3, "3 0x19 3 - - 2 3 -\n"),
+      {showProgramText(3, "3 p3 0x11 3 - - - 3\n"), "t:5: expected program, name, mask and six source indices"},
+      {showProgramText(3, "3 0x11 3 - - - 3 -\n"), "t:5: expected program, name, mask and six source indices"},
+      {showProgramText(3, "3 p3 17 3 - - - 3 -\n"),
+       "t:5: stage mask '17' is not a hexadecimal mask of bits 0x01 to 0x20"},
+      {showProgramText(3, "3 p3 0x11 3 - - 1 3 -\n"), "t:5: geometry index given for a stage outside the mask"},
+      {showProgramText(3, "3 p3 0x19 3 - - - 3 -\n"), "t:5: the mask has the geometry stage but its index is '-'"},
+      {showProgramText(3, "3 p3 0x19 3 - - 2 3 -\n"),
        "t:5: geometry index 2 is beyond the 2 entries of its stage source table"},
-      {showProgramText(3, "3 0x13 3 0 - - 3 -\n"),
+      {showProgramText(3, "3 p3 0x13 3 0 - - 3 -\n"),
        "t:5: tess-control index 0 is beyond the 0 entries of its stage source table"},
-      {showProgramText(3, "3 0x11 37 - - - 3 -\n"),
+      {showProgramText(3, "3 p3 0x11 37 - - - 3 -\n"),
        "t:5: vertex index 37 is beyond the 37 entries of its stage source table"},
+      // Names become C++ identifiers in the generated header.
+      {showProgramText(3, "3 p1 0x11 3 - - - 3 -\n"), "t:5: program name 'p1' is already taken"},
+      {showProgramText(3, "3 3d 0x11 3 - - - 3 -\n"), "t:5: program name '3d' is not an identifier"},
+      {showProgramText(3, "3 bright-pass 0x11 3 - - - 3 -\n"), "t:5: program name 'bright-pass' is not an identifier"},
+      {showProgramText(3, "3 float 0x11 3 - - - 3 -\n"), "t:5: program name 'float' is not an identifier"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(gpu::embed::parseProgramTable("t", c.text).error, c.error) << c.error;
@@ -127,7 +196,7 @@ TEST(ProgramTable, ShowRulesHold) {
   EXPECT_EQ(check(showProgramText()), "");
   EXPECT_EQ(check(showProgramText(36, "")), "the table has 36 programs, the show has 37");
   EXPECT_EQ(check(showProgramText(30, programLine(30))), "program 30: stage mask must be 0x19");
-  EXPECT_EQ(check(showProgramText(5, "5 0x11 5 - - - 4 -\n")),
+  EXPECT_EQ(check(showProgramText(5, "5 p5 0x11 5 - - - 4 -\n")),
             "program 5: vertex and fragment indices must equal the program");
   EXPECT_EQ(check(showProgramText(0, programLine(0, "0x19", "1"))), "program 0: geometry index must be 0");
 }
@@ -179,7 +248,8 @@ TEST(EmbeddedTexts, StageTablesHaveTheShowsSizesAndNameKnownFiles) {
   // Entries that share a text share the pointer: F for most programs.
   EXPECT_NE(tables.vertex[1].text, nullptr);
   EXPECT_EQ(tables.vertex[1].text, tables.vertex[26].text);
-  EXPECT_STREQ(tables.fragment[13].file, "fragment/07.frag");
+  EXPECT_STREQ(tables.fragment[gpu::program::bloomThirtySecondY].file, "fragment/gaussian-blur.frag");
+  EXPECT_STREQ(gpu::kProgramNames[gpu::program::marchWorld], "marchWorld");
   // Every present entry is one of the embedded texts, starting with the line
   // directive that numbers its own lines.
   for (const auto* table : {&tables.vertex, &tables.geometry, &tables.fragment}) {

@@ -1,4 +1,4 @@
-// The ray-march programs 31 and 32 built from the show's texts and run
+// The ray-march programs marchBlock and marchWorld built from the show's texts and run
 // through their four passes on small targets, with the passes between them
 // left out: the reflection image stands in for the blurred reflections and
 // the final pass applies no occlusion.
@@ -11,6 +11,8 @@
 
 #include "gpu/PassNode.h"
 #include "gpu/ProgramLibrary.h"
+#include "gpu/ShowPrograms.h"
+#include "shaders/ShowUniforms.h"
 #include "platform/GlEntryPoints.h"
 #include "tests/support/GlTest.h"
 
@@ -20,13 +22,14 @@ using testsupport::Rgba;
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 90;
+constexpr int kMarchPrograms[] = {gpu::program::marchBlock, gpu::program::marchWorld};
 
 class MarchProgramsTest : public testsupport::GlTest {
  protected:
   static void SetUpTestSuite() {
     GlTest::SetUpTestSuite();
     programs_ = new gpu::ProgramLibrary(gpu::showProgramSet());
-    for (int program : {31, 32}) {
+    for (int program : kMarchPrograms) {
       EXPECT_TRUE(testsupport::built(programs_->buildProgram(program)));
       programs_->scanActiveLocations(program);
     }
@@ -36,7 +39,7 @@ class MarchProgramsTest : public testsupport::GlTest {
 
   void SetUp() override {
     GlTest::SetUp();
-    for (int program : {31, 32}) {
+    for (int program : kMarchPrograms) {
       GLint linked = GL_FALSE;
       gl::GetProgramiv(programs_->programName(program), GL_LINK_STATUS, &linked);
       ASSERT_EQ(linked, GL_TRUE) << "program " << program;
@@ -50,7 +53,10 @@ class MarchProgramsTest : public testsupport::GlTest {
           primary(context, kWidth, kHeight, program, 1.0f, 4, false),
           reflection(context, kWidth, kHeight, program, 2.0f, 1, false),
           final(context, kWidth, kHeight, program, 1.0f, 1, false) {
-      for (gpu::ProgramPass* pass : {&coarse, &primary, &reflection, &final}) pass->sendsIndex = true;
+      coarse.passIndex = shaders::march_pass::coarse;
+      primary.passIndex = shaders::march_pass::primary;
+      reflection.passIndex = shaders::march_pass::reflection;
+      final.passIndex = shaders::march_pass::final;
       primary.appendOutputsOf(coarse);
       reflection.appendInput(primary.output(0));
       reflection.appendInput(primary.output(1));
@@ -86,7 +92,7 @@ class MarchProgramsTest : public testsupport::GlTest {
 gpu::ProgramLibrary* MarchProgramsTest::programs_ = nullptr;
 
 TEST_F(MarchProgramsTest, BothWorldsDrawAFinitePicture) {
-  for (int program : {31, 32}) {
+  for (int program : kMarchPrograms) {
     Chain chain(context_, program);
     chain.run();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "program " << program;

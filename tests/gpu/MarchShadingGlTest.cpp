@@ -13,6 +13,7 @@
 #include "gpu/ProgramLibrary.h"
 #include "platform/GlEntryPoints.h"
 #include "tests/gpu/MarchShadingReference.h"
+#include "TestShaderUniforms.h"
 #include "tests/gpu/ShaderCanvas.h"
 #include "tests/gpu/TestShaders.h"
 #include "tests/support/GlTest.h"
@@ -22,7 +23,8 @@ namespace {
 using reference::Vec3;
 using reference::Vec4;
 
-constexpr GLint kModeLocation = 1;
+namespace lib = testshaders::uniforms::lib_march_frag;
+constexpr GLint kModeLocation = lib::mode;
 
 enum Mode { kEnvBrdf = 0, kAreaLight, kSpot, kSky, kEnvironment, kFanCentre, kFanDirection };
 
@@ -96,16 +98,16 @@ class AreaLightTest : public MarchShadingTest, public ::testing::WithParamInterf
 TEST_P(AreaLightTest, MatchesTheRepresentativePointReference) {
   const reference::AreaLight& light = GetParam().light;
   use();
-  gl::Uniform4f(2, light.centre[0], light.centre[1], light.centre[2], light.radius);
-  gl::Uniform4f(3, light.axis[0], light.axis[1], light.axis[2], light.length);
-  gl::Uniform4f(4, light.colour[0], light.colour[1], light.colour[2], light.intensity);
+  gl::Uniform4f(lib::lightCentre, light.centre[0], light.centre[1], light.centre[2], light.radius);
+  gl::Uniform4f(lib::lightAxis, light.axis[0], light.axis[1], light.axis[2], light.length);
+  gl::Uniform4f(lib::lightColour, light.colour[0], light.colour[1], light.colour[2], light.intensity);
   for (const float roughness : {0.05f, 0.3f, 0.8f}) {
     for (const float f0 : {0.04f, 1.0f}) {
       const Vec3 n = normalized({0.1f, 1.0f, -0.2f});
       const Vec3 v = normalized({0.3f, 0.6f, 1.0f});
       use();
-      gl::Uniform4f(5, n[0], n[1], n[2], roughness);
-      gl::Uniform4f(6, v[0], v[1], v[2], f0);
+      gl::Uniform4f(lib::surfaceNormal, n[0], n[1], n[2], roughness);
+      gl::Uniform4f(lib::surfaceView, v[0], v[1], v[2], f0);
       std::vector<Vec4> points;
       for (int z = -4; z <= 4; ++z) {
         for (int x = -4; x <= 4; ++x) points.push_back({0.7f * x, 0.05f * (x + z), 0.7f * z, 0.0f});
@@ -137,11 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MarchShadingTest, PointLightFallsOffWithTheSquareOfTheDistance) {
   use();
-  gl::Uniform4f(2, 0.0f, 0.0f, 0.0f, 0.0f);
-  gl::Uniform4f(3, 1.0f, 0.0f, 0.0f, 0.0f);
-  gl::Uniform4f(4, 1.0f, 1.0f, 1.0f, 1.0f);
-  gl::Uniform4f(5, 0.0f, 1.0f, 0.0f, 0.5f);
-  gl::Uniform4f(6, 0.0f, 1.0f, 0.0f, 0.0f);
+  gl::Uniform4f(lib::lightCentre, 0.0f, 0.0f, 0.0f, 0.0f);
+  gl::Uniform4f(lib::lightAxis, 1.0f, 0.0f, 0.0f, 0.0f);
+  gl::Uniform4f(lib::lightColour, 1.0f, 1.0f, 1.0f, 1.0f);
+  gl::Uniform4f(lib::surfaceNormal, 0.0f, 1.0f, 0.0f, 0.5f);
+  gl::Uniform4f(lib::surfaceView, 0.0f, 1.0f, 0.0f, 0.0f);
   // Straight below the light, facing it: Burley at NoL = NoV = 1.
   const auto results = evaluate(kAreaLight, {{0.0f, -1.0f, 0.0f, 0.0f}, {0.0f, -2.0f, 0.0f, 0.0f}});
   EXPECT_NEAR(results[0][0] / results[1][0], 4.0f, 1e-4f);
@@ -294,13 +296,13 @@ TEST_P(FanRigTest, PlacesAndFadesTheOutermostPair) {
   for (const Setting& setting : {Setting{plain, "plain"}, Setting{turned, "turned"}}) {
     const reference::FanRig& rig = setting.rig;
     use();
-    gl::Uniform1f(500, rig.tiltX);
-    gl::Uniform1f(501, rig.halfCount);
-    gl::Uniform1f(504, rig.spread);
-    gl::Uniform1f(506, rig.turnY);
-    gl::Uniform1f(507, rig.tiltXY);
-    gl::Uniform3f(510, rig.aimPoint[0], rig.aimPoint[1], rig.aimPoint[2]);
-    gl::Uniform1f(511, rig.aimAmount);
+    gl::Uniform1f(lib::fanTiltX, rig.tiltX);
+    gl::Uniform1f(lib::fanHalfCount, rig.halfCount);
+    gl::Uniform1f(lib::fanSpread, rig.spread);
+    gl::Uniform1f(lib::fanTurnY, rig.turnY);
+    gl::Uniform1f(lib::fanTiltXY, rig.tiltXY);
+    gl::Uniform3f(lib::fanAimPoint, rig.aimPoint[0], rig.aimPoint[1], rig.aimPoint[2]);
+    gl::Uniform1f(lib::fanAimAmount, rig.aimAmount);
     const int h = static_cast<int>(rig.halfCount);
     std::vector<Vec4> lights;
     for (int k = -h; k <= h; ++k) lights.push_back({static_cast<float>(k), 0, 0, 0});

@@ -15,10 +15,13 @@
 #include "gpu/ProgramLibrary.h"
 #include "platform/GlEntryPoints.h"
 #include "tests/gpu/ShaderCanvas.h"
+#include "TestShaderUniforms.h"
 #include "tests/gpu/TestShaders.h"
 #include "tests/support/GlTest.h"
 
 namespace {
+
+namespace lib = testshaders::uniforms::lib_world_frag;
 
 using testsupport::Rgba;
 using Vec3 = std::array<float, 3>;
@@ -96,20 +99,20 @@ class MarchWorldBoundsTest : public testsupport::GlTest {
 
   static void setWorld(const World& w) {
     programs_->useProgram(0);
-    gl::Uniform3fv(234, 1, w.wallOffset.data());
-    gl::Uniform1f(235, w.wallTurn);
-    gl::Uniform3fv(236, 1, w.wallHalfSize.data());
-    gl::Uniform1f(238, w.shadeHeight);
-    gl::Uniform1f(239, w.shadeRadius);
-    gl::Uniform1f(240, w.shadeConeHeight);
-    gl::Uniform1f(241, w.shadeThickness);
-    gl::Uniform3fv(244, 1, w.shadePosition.data());
-    gl::Uniform2fv(251, 1, w.shadeTurns.data());
-    gl::Uniform3fv(245, 1, w.letteringPosition.data());
-    gl::Uniform3fv(246, 1, w.letteringHalfSize.data());
-    gl::Uniform1f(247, w.letteringTurn);
-    gl::Uniform3fv(253, 1, w.arrowPosition.data());
-    gl::Uniform2fv(254, 1, w.arrowTurns.data());
+    gl::Uniform3fv(lib::wallOffset, 1, w.wallOffset.data());
+    gl::Uniform1f(lib::wallTurn, w.wallTurn);
+    gl::Uniform3fv(lib::wallHalfSize, 1, w.wallHalfSize.data());
+    gl::Uniform1f(lib::shadeHeight, w.shadeHeight);
+    gl::Uniform1f(lib::shadeBaseRadius, w.shadeRadius);
+    gl::Uniform1f(lib::shadeConeHeight, w.shadeConeHeight);
+    gl::Uniform1f(lib::shadeThickness, w.shadeThickness);
+    gl::Uniform3fv(lib::shadePosition, 1, w.shadePosition.data());
+    gl::Uniform2fv(lib::shadeTurns, 1, w.shadeTurns.data());
+    gl::Uniform3fv(lib::letteringPosition, 1, w.letteringPosition.data());
+    gl::Uniform3fv(lib::letteringHalfSize, 1, w.letteringHalfSize.data());
+    gl::Uniform1f(lib::letteringTurn, w.letteringTurn);
+    gl::Uniform3fv(lib::arrowPosition, 1, w.arrowPosition.data());
+    gl::Uniform2fv(lib::arrowTurns, 1, w.arrowTurns.data());
   }
 
   // One result per point: the world's distance, the objects' smallest, and
@@ -125,7 +128,7 @@ class MarchWorldBoundsTest : public testsupport::GlTest {
     glBindTexture(GL_TEXTURE_2D_ARRAY, captions);
     gl::ActiveTexture(GL_TEXTURE0);
     programs_->useProgram(0);
-    gl::Uniform1i(1, mode);
+    gl::Uniform1i(lib::mode, mode);
     canvas.draw({input.name()});
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     std::vector<Rgba> results = canvas.read();

@@ -1,5 +1,5 @@
-// The fragment texts of the main post chain (programs 2, 6, 8 to 13, 16, 18,
-// 19, 20), each drawn on its own over a small float target with hand-made
+// The fragment texts of the main post chain (spectral displacement, radial
+// blur, the bloom blurs, streak, depth of field and lens ghosts), each drawn on its own over a small float target with hand-made
 // inputs.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "gpu/ProgramLibrary.h"
+#include "gpu/ShowPrograms.h"
+#include "shaders/ShowUniforms.h"
 #include "platform/GlEntryPoints.h"
 #include "tests/gpu/ShaderCanvas.h"
 #include "tests/support/GlTest.h"
@@ -18,6 +20,9 @@ namespace {
 using testsupport::FloatCanvas;
 using testsupport::FloatTexture;
 using testsupport::Rgba;
+namespace program = gpu::program;
+namespace uniforms = shaders::uniforms;
+namespace samplers = shaders::samplers;
 
 class PostChainTest : public testsupport::GlTest {
  protected:
@@ -32,7 +37,7 @@ class PostChainTest : public testsupport::GlTest {
   }
 
   gpu::ProgramLibrary programs_{gpu::showProgramSet()};
-  std::vector<bool> built_ = std::vector<bool>(37, false);
+  std::vector<bool> built_ = std::vector<bool>(gpu::kProgramCount, false);
 };
 
 // Distinct values per pixel, HDR and fractional, alpha not 1.
@@ -59,7 +64,9 @@ TEST_F(PostChainTest, DisplacementAndRadialBlurCopyAtStrengthZeroAndOnlyTheRadia
     GLint strengthLocation;
     int imageUnit;
     bool keepsAlphaWhenActive;
-  } cases[] = {{2, 1, 1, true}, {6, 3, 0, false}};
+  } cases[] = {{program::spectralDisplacement, uniforms::spectralDisplacement::strength,
+                samplers::spectralDisplacement::image, true},
+               {program::radialBlur, uniforms::radialBlur::strength, samplers::radialBlur::image, false}};
   constexpr int kSize = 16;
   const std::vector<Rgba> input = pattern(kSize, kSize);
   FloatTexture image(kSize, kSize, input);
@@ -108,13 +115,13 @@ TEST_F(PostChainTest, GaussianReachesTheSameShareOfTheScreenAtEveryScaleAndScree
   std::vector<Rgba> row(kWidth, Rgba{0, 0, 0, 0});
   row[kCentre] = {1, 2, 4, 0};
   FloatTexture impulse(kWidth, 1, row);
-  use(8);
+  use(program::bloomFullX);
   FloatCanvas canvas(kWidth, 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "screen height " << c.screenHeight << ", scale " << c.scale);
     // What a pass of this scale writes to location 1000 and 1002.
-    gl::Uniform2f(1000, 1.0f / kWidth, 1.0f / (c.screenHeight / c.scale));
-    gl::Uniform1f(1002, c.scale);
+    gl::Uniform2f(uniforms::bloomFullX::inverseResolution, 1.0f / kWidth, 1.0f / (c.screenHeight / c.scale));
+    gl::Uniform1f(uniforms::bloomFullX::scale, c.scale);
     canvas.draw({impulse.name()});
     const std::vector<Rgba> out = canvas.read();
     float sum = 0.0f;
@@ -136,13 +143,14 @@ TEST_F(PostChainTest, GaussianWithoutTapsBesideTheCentreCopiesItsInput) {
   FloatTexture image(kSize, kSize, input);
   // At 16 lines a radius r gives int(45 r) taps per side.
   const float radii[] = {0.0f, 0.02f};
-  for (int program = 8; program <= 13; ++program) {
-    use(program);
+  for (int blur : {program::bloomFullX, program::bloomFullY, program::bloomEighthX, program::bloomEighthY,
+                   program::bloomThirtySecondX, program::bloomThirtySecondY}) {
+    use(blur);
     FloatCanvas canvas(kSize, kSize);
     canvas.setInverseResolution();
     for (const float radius : radii) {
-      SCOPED_TRACE(testing::Message() << "program " << program << ", radius " << radius);
-      gl::Uniform1f(700, radius);
+      SCOPED_TRACE(testing::Message() << "program " << blur << ", radius " << radius);
+      gl::Uniform1f(uniforms::gaussianBlur::radius, radius);
       canvas.draw({image.name()});
       const std::vector<Rgba> out = canvas.read();
       for (size_t i = 0; i < out.size(); ++i) {
@@ -165,7 +173,7 @@ TEST_F(PostChainTest, StreakWeightsAddUpToTheTentSumAndTapsPastTheEdgeAreSkipped
   } cases[] = {{128, 0.006667f}, {0, 0.0033835f}};
   FloatTexture ones(kWidth, 1, Rgba{1, 1, 1, 1});
   FloatTexture other(kWidth, 1, Rgba{5, 5, 5, 5});
-  use(16);
+  use(program::streak);
   FloatCanvas canvas(kWidth, 1);
   canvas.setInverseResolution();
   canvas.draw({other.name(), ones.name()});
@@ -176,10 +184,10 @@ TEST_F(PostChainTest, StreakWeightsAddUpToTheTentSumAndTapsPastTheEdgeAreSkipped
   }
 }
 
-// Program 19's caption uniforms, with opacity 0 unless a test says otherwise.
-constexpr GLint kCaptionLayer = 958;
-constexpr GLint kCaptionOpacity = 959;
-constexpr GLint kCaptionLine = 964;
+// The second depth of field pass's caption uniforms, with opacity 0 unless a test says otherwise.
+constexpr GLint kCaptionLayer = uniforms::bokehSecond::captionLayer;
+constexpr GLint kCaptionOpacity = uniforms::bokehSecond::captionOpacity;
+constexpr GLint kCaptionLine = uniforms::bokehSecond::captionLine;
 
 TEST_F(PostChainTest, DepthOfFieldWithALargestRadiusOfOneOrLessCopiesAndStillAddsTheOverlay) {
   constexpr int kSize = 16;
@@ -190,29 +198,29 @@ TEST_F(PostChainTest, DepthOfFieldWithALargestRadiusOfOneOrLessCopiesAndStillAdd
   for (const float largest : {1.0f, 0.5f, -3.0f}) {
     SCOPED_TRACE(testing::Message() << "largest radius " << largest);
     FloatCanvas canvas(kSize, kSize);
-    use(18);
+    use(program::bokehFirst);
     canvas.setInverseResolution();
-    gl::Uniform1f(9, 4.0f);  // strong defocus, which must not matter
-    gl::Uniform1f(11, largest);
+    gl::Uniform1f(uniforms::bokehFirst::strength, 4.0f);  // strong defocus, which must not matter
+    gl::Uniform1f(uniforms::bokehFirst::largestRadius, largest);
     canvas.draw({image.name()});
     std::vector<Rgba> out = canvas.read();
     for (size_t i = 0; i < out.size(); ++i) {
-      ASSERT_EQ(out[i].r, input[i].r) << "program 18 pixel " << i;
-      ASSERT_EQ(out[i].g, input[i].g) << "program 18 pixel " << i;
-      ASSERT_EQ(out[i].b, input[i].b) << "program 18 pixel " << i;
-      ASSERT_EQ(out[i].a, input[i].a) << "program 18 pixel " << i;
+      ASSERT_EQ(out[i].r, input[i].r) << "first pass pixel " << i;
+      ASSERT_EQ(out[i].g, input[i].g) << "first pass pixel " << i;
+      ASSERT_EQ(out[i].b, input[i].b) << "first pass pixel " << i;
+      ASSERT_EQ(out[i].a, input[i].a) << "first pass pixel " << i;
     }
 
-    use(19);
+    use(program::bokehSecond);
     canvas.setInverseResolution();
-    gl::Uniform1f(11, largest);
+    gl::Uniform1f(uniforms::bokehSecond::largestRadius, largest);
     canvas.draw({image.name(), junk.name(), overlay.name()});
     out = canvas.read();
     for (size_t i = 0; i < out.size(); ++i) {
-      ASSERT_EQ(out[i].r, input[i].r + 0.25f) << "program 19 pixel " << i;
-      ASSERT_EQ(out[i].g, input[i].g + 0.5f) << "program 19 pixel " << i;
-      ASSERT_EQ(out[i].b, input[i].b + 1.0f) << "program 19 pixel " << i;
-      ASSERT_EQ(out[i].a, input[i].a) << "program 19 pixel " << i;
+      ASSERT_EQ(out[i].r, input[i].r + 0.25f) << "second pass pixel " << i;
+      ASSERT_EQ(out[i].g, input[i].g + 0.5f) << "second pass pixel " << i;
+      ASSERT_EQ(out[i].b, input[i].b + 1.0f) << "second pass pixel " << i;
+      ASSERT_EQ(out[i].a, input[i].a) << "second pass pixel " << i;
     }
   }
 }
@@ -225,10 +233,10 @@ TEST_F(PostChainTest, DepthOfFieldKeepsAFlatPictureFlat) {
   FloatTexture image(kSize, kSize, flat);
   FloatTexture none(kSize, kSize, Rgba{0, 0, 0, 0});
   FloatCanvas first(kSize, kSize, 2);
-  use(18);
+  use(program::bokehFirst);
   first.setInverseResolution();
-  gl::Uniform1f(9, 300.0f);
-  gl::Uniform1f(11, 6.0f);
+  gl::Uniform1f(uniforms::bokehFirst::strength, 300.0f);
+  gl::Uniform1f(uniforms::bokehFirst::largestRadius, 6.0f);
   first.draw({image.name()});
   const std::vector<Rgba> average = first.read(0);
   const std::vector<Rgba> firstDirection = first.read(1);
@@ -242,12 +250,12 @@ TEST_F(PostChainTest, DepthOfFieldKeepsAFlatPictureFlat) {
   FloatTexture averageTexture(kSize, kSize, average);
   FloatTexture firstTexture(kSize, kSize, firstDirection);
   FloatCanvas second(kSize, kSize);
-  use(19);
+  use(program::bokehSecond);
   second.setInverseResolution();
-  gl::Uniform1f(11, 6.0f);
+  gl::Uniform1f(uniforms::bokehSecond::largestRadius, 6.0f);
   second.draw({averageTexture.name(), firstTexture.name(), none.name()});
   const std::vector<Rgba> out = second.read();
-  for (size_t i = 0; i < out.size(); ++i) expectSameRgb(out[i], flat, 1e-5f, "program 19", i);
+  for (size_t i = 0; i < out.size(); ++i) expectSameRgb(out[i], flat, 1e-5f, "second pass", i);
 }
 
 // A hand-made caption array of two 48 x 48 layers (12 lines of 4 texels):
@@ -313,7 +321,7 @@ TEST_F(PostChainTest, CaptionPaintsTheChosenLinesLettersInsideTheBandOnly) {
   const Rgba grey{0.25f, 0.25f, 0.25f, 0.5f};
   FloatTexture picture(kSize, kSize, grey);
   FloatTexture none(kSize, kSize, Rgba{0, 0, 0, 0});
-  use(19);
+  use(program::bokehSecond);
   FloatCanvas canvas(kSize, kSize);
   canvas.setInverseResolution();
   gl::Uniform1f(kCaptionLayer, 1.0f);
@@ -356,7 +364,7 @@ TEST_F(PostChainTest, GhostsMirrorBrightPartsThroughTheCentreAboveTheThreshold) 
   fine[kBrightY * kSize + kBrightX] = {1.15f, 1.15f, 1.15f, 1.15f};
   FloatTexture fineTexture(kSize, kSize, fine);
   FloatTexture coarseTexture(kSize, kSize, Rgba{0.14f, 0.14f, 0.14f, 0.14f});
-  use(20);
+  use(program::lensGhosts);
   FloatCanvas canvas(kSize, kSize);
   canvas.setInverseResolution();
   canvas.draw({coarseTexture.name(), 0, fineTexture.name()});

@@ -12,6 +12,7 @@
 #include "gpu/PassNode.h"
 #include "gpu/ProgramLibrary.h"
 #include "platform/GlEntryPoints.h"
+#include "TestShaderUniforms.h"
 #include "tests/gpu/TestShaders.h"
 #include "tests/support/GlTest.h"
 
@@ -21,6 +22,11 @@ using testsupport::GlTest;
 using testsupport::Rgba;
 using testsupport::TestProgramSet;
 using Programs = std::vector<testsupport::TestProgram>;
+namespace bindings = testshaders::uniforms::bindings_frag;
+namespace unread = testshaders::uniforms::unread_frag;
+namespace values = testshaders::uniforms::values_frag;
+// A location that no text of the fixtures declares.
+constexpr GLint kUndeclared = 60;
 
 class ProgramLibraryTest : public GlTest {
  protected:
@@ -36,8 +42,14 @@ TEST_F(ProgramLibraryTest, BindingRowsLandAtTheirLocationsWithTheirComponentCoun
   // row reaches past the store and is never uploaded.
   TestProgramSet set(Programs{{fullscreen(), testshaders::text("bindings.frag")},
                       {fullscreen(), testshaders::text("bindings.frag")}},
-                     {{{3, 0, 1}, {7, 1, 2}, {20, 3, 3}, {40, 6, 4}, {50, 0, 1}, {999, 0, 4}, {60, 0, 1}},
-                      {{40, 10, 4}, {3, 12, 4}}});
+                     {{{bindings::one, 0, 1},
+                       {bindings::two, 1, 2},
+                       {bindings::three, 3, 3},
+                       {bindings::four, 6, 4},
+                       {bindings::neverRead, 0, 1},
+                       {bindings::libraryControls, 0, 4},
+                       {kUndeclared, 0, 1}},
+                      {{bindings::four, 10, 4}, {bindings::one, 12, 4}}});
   gpu::ProgramLibrary programs(set.programSet());
   int progressFrames = 0;
   EXPECT_TRUE(testsupport::built(programs.buildAllPrograms([&] { ++progressFrames; })));
@@ -81,14 +93,18 @@ TEST_F(ProgramLibraryTest, DeclaredButUnreadUniformsHaveNoActiveLocation) {
   gpu::ProgramLibrary programs(set.programSet());
   EXPECT_TRUE(testsupport::built(programs.buildAllPrograms()));
 
-  EXPECT_TRUE(programs.hasUniform(0, 7));
-  EXPECT_FALSE(programs.hasUniform(0, gpu::kInverseResolutionLocation));
-  EXPECT_FALSE(programs.hasUniform(0, gpu::kPassScaleLocation));
-  EXPECT_FALSE(programs.hasUniform(1, 999)) << "the library's reserved vec4 is never read";
-  EXPECT_FALSE(programs.hasUniform(1, 50));
-  EXPECT_FALSE(programs.hasUniform(5, 7)) << "an index outside the set";
-  for (GLint location : {3, 7, 20, 40}) EXPECT_TRUE(contains(programs.activeLocations(1), location)) << location;
-  for (GLint location : {1000, 1001, 1002, 1023}) EXPECT_TRUE(programs.hasUniform(2, location)) << location;
+  EXPECT_TRUE(programs.hasUniform(0, unread::brightness));
+  EXPECT_FALSE(programs.hasUniform(0, unread::inverseResolution));
+  EXPECT_FALSE(programs.hasUniform(0, unread::passScale));
+  EXPECT_FALSE(programs.hasUniform(1, bindings::libraryControls)) << "the library's reserved vec4 is never read";
+  EXPECT_FALSE(programs.hasUniform(1, bindings::neverRead));
+  EXPECT_FALSE(programs.hasUniform(5, unread::brightness)) << "an index outside the set";
+  for (GLint location : {bindings::one, bindings::two, bindings::three, bindings::four}) {
+    EXPECT_TRUE(contains(programs.activeLocations(1), location)) << location;
+  }
+  for (GLint location : {values::inverseResolution, values::passFlag, values::passScale, values::nodeIndex}) {
+    EXPECT_TRUE(programs.hasUniform(2, location)) << location;
+  }
 
   // setScaleUniform skips a program without 1002 and leaves the current one.
   programs.useProgram(2);

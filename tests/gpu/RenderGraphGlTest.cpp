@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "gpu/RenderGraph.h"
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/Window.h"
+#include "TestShaderUniforms.h"
 #include "tests/gpu/TestShaders.h"
 #include "tests/support/GlTest.h"
 
@@ -47,7 +49,7 @@ class RenderGraphTest : public testsupport::GlTest {
     context_ = std::make_unique<gpu::PassContext>(gpu::PassContext{*programs_, parameters_});
   }
 
-  Rgba outputPixel(gpu::RenderGraph& graph, int node, int output = 0) {
+  Rgba outputPixel(gpu::RenderGraph& graph, gpu::NodeHandle node, int output = 0) {
     return testsupport::texel(graph.node(node).output(output), 0, 0, 0);
   }
 
@@ -69,7 +71,7 @@ TEST_F(RenderGraphTest, ScaledPassSizeRoundsTiesToEvenWhileInverseResolutionUses
   } cases[] = {{1, 1280, 720}, {2, 640, 360}, {8, 160, 90}, {32, 40, 22}};
   for (const auto& c : cases) {
     gpu::RenderGraph graph(*context_, 1, false);
-    const int node = graph.addProgramPass(kValues, c.scale, 2, false);
+    const gpu::NodeHandle node = graph.addProgramPass(kValues, c.scale, 2, false);
     ASSERT_EQ(graph.node(node).target()->width(), c.width) << "scale " << c.scale;
     ASSERT_EQ(graph.node(node).target()->height(), c.height) << "scale " << c.scale;
     run(graph);
@@ -90,8 +92,8 @@ TEST_F(RenderGraphTest, ScaledPassSizeRoundsTiesToEvenWhileInverseResolutionUses
 
 TEST_F(RenderGraphTest, ChainingClearingAndConnectingDecideWhichTextureIsOnWhichUnit) {
   gpu::RenderGraph graph(*context_, 1, false);
-  const int a = graph.addProgramPass(kThreeColours, 8, 3, false);
-  const int b = graph.addProgramPass(kCopyUnit0, 8, 1, false);
+  const gpu::NodeHandle a = graph.addProgramPass(kThreeColours, 8, 3, false);
+  const gpu::NodeHandle b = graph.addProgramPass(kCopyUnit0, 8, 1, false);
   const gpu::PassNode& nodeA = graph.node(a);
   EXPECT_EQ(graph.node(a).inputs(), (std::vector<GLuint>{graph.node(0).output(0)}));
   EXPECT_EQ(graph.node(b).inputs(), (std::vector<GLuint>{nodeA.output(0), nodeA.output(1), nodeA.output(2)}));
@@ -100,45 +102,64 @@ TEST_F(RenderGraphTest, ChainingClearingAndConnectingDecideWhichTextureIsOnWhich
   EXPECT_EQ(outputPixel(graph, b).r, 1.0f) << "unit 0 holds A.0 (red)";
 
   graph.clearInputs(b);
-  graph.connect(a, b, 2);
+  graph.connect(a, 2, b, 0);
   EXPECT_EQ(graph.node(b).inputs(), (std::vector<GLuint>{nodeA.output(2)}));
   run(graph);
   const Rgba copied = outputPixel(graph, b);
   EXPECT_EQ(copied.r, 0.0f);
   EXPECT_EQ(copied.b, 1.0f) << "unit 0 holds A.2 (blue)";
 
-  graph.connect(a, b, 0);
-  graph.connect(a, b, 0);
+  graph.connect(a, 0, b, 1);
+  graph.connect(a, 0, b, 2);
   EXPECT_EQ(graph.node(b).inputs(), (std::vector<GLuint>{nodeA.output(2), nodeA.output(0), nodeA.output(0)}));
+  graph.connect(a, 1, b, 1);
+  EXPECT_EQ(graph.node(b).inputs(), (std::vector<GLuint>{nodeA.output(2), nodeA.output(1), nodeA.output(0)}))
+      << "a unit that has a texture gets the new one instead";
+  EXPECT_THROW(graph.connect(a, 0, b, 4), std::out_of_range) << "unit 3 would have no texture";
+  EXPECT_THROW(graph.connect(a, 0, b, -1), std::out_of_range);
+  EXPECT_EQ(graph.node(b).inputs().size(), 3u);
 
-  const int screenNode = graph.addProgramPass(kCopyUnit0, 1, 0, false);
-  const int after = graph.addProgramPass(kCopyUnit0, 1, 1, false);
+  const gpu::NodeHandle screenNode = graph.addProgramPass(kCopyUnit0, 1, 0, false);
+  const gpu::NodeHandle after = graph.addProgramPass(kCopyUnit0, 1, 1, false);
   EXPECT_EQ(graph.node(screenNode).inputs(), (std::vector<GLuint>{graph.node(b).output(0)}));
   EXPECT_TRUE(graph.node(after).inputs().empty()) << "a node without target passes nothing on";
 }
 
-TEST_F(RenderGraphTest, PassFlagsBelongToNodesAndTheIndexGoesOnlyToNodesThatSendIt) {
+TEST_F(RenderGraphTest, ListsTheTableProgramsOfTheNodesThatRunEachOnce) {
   gpu::RenderGraph graph(*context_, 1, false);
-  for (int i = 1; i <= 5; ++i) graph.addProgramPass(kValues, 32, 1, false);
-  graph.setNodePassFlag(2, 0.0f);
-  graph.setNodePassFlag(3, 1.0f);
-  graph.node(5).sendsIndex = true;
+  const gpu::NodeHandle copy = graph.addProgramPass(kCopyUnit0, 8, 1, false);
+  graph.addProgramPass(kValues, 8, 1, false);
+  const gpu::NodeHandle owned = graph.addProgramlessPass(8, 1);
+  graph.addProgramPass(kCopyUnit0, 8, 1, false);
+  graph.setNodeProgram(owned, kUnread);
+  graph.setNodeProgram(copy, programs_->variant(kCopyUnit0, "#define UNUSED 1\n"));
+  EXPECT_EQ(graph.programs(), (std::vector<int>{kCopyUnit0, kValues}))
+      << "a variant counts as its program; the programless node's program is its owner's";
+}
+
+TEST_F(RenderGraphTest, PassFlagsAndPassIndicesBelongToNodesThatAreGivenThem) {
+  gpu::RenderGraph graph(*context_, 1, false);
+  std::vector<gpu::NodeHandle> nodes;
+  for (int i = 1; i <= 5; ++i) nodes.push_back(graph.addProgramPass(kValues, 32, 1, false));
+  graph.setNodePassFlag(nodes[1], 0.0f);
+  graph.setNodePassFlag(nodes[2], 1.0f);
+  graph.node(nodes[4]).passIndex = 9;
   run(graph);
-  EXPECT_EQ(outputPixel(graph, 1).r, -1.0f) << "node 1 has no flag of its own";
-  EXPECT_EQ(outputPixel(graph, 2).r, 0.0f);
-  EXPECT_EQ(outputPixel(graph, 3).r, 1.0f);
-  EXPECT_EQ(outputPixel(graph, 4).b, -1.0f) << "node 4 does not send its index";
-  EXPECT_EQ(outputPixel(graph, 5).b, 5.0f);
+  EXPECT_EQ(outputPixel(graph, nodes[0]).r, -1.0f) << "node 1 has no flag of its own";
+  EXPECT_EQ(outputPixel(graph, nodes[1]).r, 0.0f);
+  EXPECT_EQ(outputPixel(graph, nodes[2]).r, 1.0f);
+  EXPECT_EQ(outputPixel(graph, nodes[3]).b, -1.0f) << "node 4 has no pass index";
+  EXPECT_EQ(outputPixel(graph, nodes[4]).b, 9.0f) << "its pass index, not its place in the graph";
   // The flag stays until set again; program uniforms hold the last write.
   run(graph);
-  EXPECT_EQ(outputPixel(graph, 2).r, 0.0f);
-  EXPECT_EQ(outputPixel(graph, 4).b, 5.0f) << "1023 is program state, written by node 5 last frame";
+  EXPECT_EQ(outputPixel(graph, nodes[1]).r, 0.0f);
+  EXPECT_EQ(outputPixel(graph, nodes[3]).b, 9.0f) << "1023 is program state, written by node 5 last frame";
 }
 
 TEST_F(RenderGraphTest, NodeUniformWritesOnlyWhereTheProgramHasTheLocation) {
   gpu::RenderGraph graph(*context_, 1, false);
-  const int node = graph.addProgramPass(kUnread, 32, 1, false);
-  const int programless = graph.addProgramlessPass(32, 1);
+  const gpu::NodeHandle node = graph.addProgramPass(kUnread, 32, 1, false);
+  const gpu::NodeHandle programless = graph.addProgramlessPass(32, 1);
   EXPECT_EQ(graph.node(programless).programIndex(), 0);
 
   programs_->useProgram(kGradient);
@@ -148,7 +169,7 @@ TEST_F(RenderGraphTest, NodeUniformWritesOnlyWhereTheProgramHasTheLocation) {
   EXPECT_EQ(static_cast<GLuint>(current), programs_->programName(kGradient)) << "current program changed";
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-  graph.setNodeUniform1f(node, 7, 0.75f);
+  graph.setNodeUniform1f(node, testshaders::uniforms::unread_frag::brightness, 0.75f);
   glGetIntegerv(GL_CURRENT_PROGRAM, &current);
   EXPECT_EQ(static_cast<GLuint>(current), programs_->programName(kUnread));
 
@@ -184,7 +205,7 @@ TEST_F(RenderGraphTest, ScreenSizeChangesResizeEveryNodeOnceAtTheNextBegin) {
   std::vector<int> log;
   gpu::RenderGraph graph(*context_, 1, false);
   graph.addNode(std::make_unique<RecordingNode>(log, 1));
-  const int scaled = graph.addProgramPass(kValues, 32, 1, false);
+  const gpu::NodeHandle scaled = graph.addProgramPass(kValues, 32, 1, false);
   graph.addNode(std::make_unique<RecordingNode>(log, 3));
 
   run(graph);
@@ -228,10 +249,10 @@ TEST_F(RenderGraphTest, PixelClassesDrawEachClassProgramOverItsOwnPixelsAndGiveT
   // 0's program (three colours), the masks' thresholds / 100 from classes 1
   // and 2, and -1 from the pass's own program (values).
   programs_->useProgram(kClassMaskFar);
-  gl::Uniform1f(5, 50.0f);
+  gl::Uniform1f(testshaders::uniforms::class_mask_frag::threshold, 50.0f);
   gl::UseProgram(0);
   gpu::RenderGraph graph(*context_, 1, false);
-  const int node = graph.addProgramPass(kValues, 1, 0, false);
+  const gpu::NodeHandle node = graph.addProgramPass(kValues, 1, 0, false);
   auto canvas = gpu::createRenderTarget(64, 64, 1, true);
   GLuint depth = 0;
   glGenTextures(1, &depth);
@@ -308,8 +329,8 @@ TEST_F(RenderGraphTest, OnlyTheEntryNodeEndsItsTargetAndMipmapsFollowEveryRun) {
 
 TEST_F(RenderGraphTest, GradientChainToTheScreen) {
   gpu::RenderGraph graph(*context_, 1, false);
-  const int quarter = graph.addProgramPass(kGradient, 4, 1, true);
-  graph.node(quarter).sendsIndex = true;
+  const gpu::NodeHandle quarter = graph.addProgramPass(kGradient, 4, 1, true);
+  graph.node(quarter).passIndex = 1;
   graph.addProgramPass(kCopyUnit0, 1, 0, false);
   run(graph);
   // The last node drew the quarter-size picture, magnified, to the screen.
@@ -320,7 +341,7 @@ TEST_F(RenderGraphTest, GradientChainToTheScreen) {
   const Rgba centre = pixels[360 * 1280 + 640];
   EXPECT_NEAR(centre.r, 0.5f, 0.01f);
   EXPECT_NEAR(centre.g, 0.5f, 0.01f);
-  EXPECT_NEAR(centre.b, 1.0f / 8.0f, 1e-3f) << "node index 1 over 8";
+  EXPECT_NEAR(centre.b, 1.0f / 8.0f, 1e-3f) << "pass index 1 over 8";
   const Rgba corner = pixels[0];
   EXPECT_EQ(corner.r, 1.0f) << "the ring outside radius 0.9";
 }

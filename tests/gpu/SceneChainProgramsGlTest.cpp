@@ -1,7 +1,7 @@
 // The show's programs of the main scene frame, built from the embedded texts:
-// particles (0, 1), reflection pyramid (14, 15), feedback (25), probe
-// prefilter (26), the scene chain's bright-pixel clamp (3 to 5), occlusion
-// and its upsampling (21, 22), and the programs nothing draws. The fixtures
+// particles, reflection pyramid, feedback, probe prefilter, the scene chain's
+// bright-pixel clamp (and its two spare copies), occlusion and its
+// upsampling, and the programs nothing draws. The fixtures
 // are small images with known geometry; the passes run with the defaults the
 // texts declare.
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 
 #include "gpu/PassNode.h"
 #include "gpu/ProgramLibrary.h"
+#include "gpu/ShowPrograms.h"
+#include "shaders/ShowUniforms.h"
 #include "platform/GlEntryPoints.h"
 #include "tests/gpu/ShaderLibraryReference.h"
 #include "tests/support/GlTest.h"
@@ -22,8 +24,11 @@
 namespace {
 
 using testsupport::Rgba;
+namespace program = gpu::program;
+namespace u = shaders::uniforms;
 
-constexpr GLint kModeLocation = 10;
+// The clamp's mode; its two spare copies share its text.
+constexpr GLint kModeLocation = u::fireflyClamp::mode;
 
 // Each program with the locations its pass or its binding rows write: a
 // location the text drops or misnames would silently keep its default.
@@ -34,25 +39,41 @@ struct ProgramCase {
 
 const std::vector<ProgramCase>& programCases() {
   static const std::vector<ProgramCase> cases = {
-      {0, {1, 2, 3, 4, 10, 11, 12, 13, 100, 800, 801, 809, 810, 811, 812, 902, 995, 996, 1000}},
-      {1, {100, 200}},
-      {3, {kModeLocation}},
-      {4, {kModeLocation}},
-      {5, {kModeLocation}},
-      {14, {2, 3, 4, 10, 39, 1000, 1001, 1013}},
-      {15, {11, 24, 1000}},
-      {21, {2, 3, 4, 11, 12, 14, 17, 18, 19, 1000}},
-      {22, {}},
-      {25, {}},
-      {26, {0, 2, 3, 10, 20, 1000}},
-      {27, {1, 1000}},
-      {28, {1}},
-      {29, {1, 2, 3, 1000}},
-      {30, {1, 101}},
-      {33, {685, 1000}},
-      {34, {685, 1000}},
-      {35, {685}},
-      {36, {685}},
+      {program::particleDraw,
+       {u::particleDraw::eye, u::particleDraw::viewDirection, u::particleDraw::viewUp, u::particleDraw::projection,
+        u::particleDraw::fieldOfView, u::particleDraw::previousEye, u::particleDraw::previousDirection,
+        u::particleDraw::previousUp, u::particleDraw::stateSize, u::particleDraw::tint, u::particleDraw::brightness,
+        u::particleDraw::aperture, u::particleDraw::focusDistance, u::particleDraw::maxBlurRadius,
+        u::particleDraw::motionScale, u::particleDraw::debugRectEnabled, u::particleDraw::debugRectMax,
+        u::particleDraw::debugRectMin, u::particleDraw::inverseResolution}},
+      {program::particleUpdate, {u::particleUpdate::stateSize, u::particleUpdate::resetFlag}},
+      {program::fireflyClamp, {kModeLocation}},
+      {program::fireflyClampSpareA, {kModeLocation}},
+      {program::fireflyClampSpareB, {kModeLocation}},
+      {program::pyramidLevel,
+       {u::pyramidLevel::viewDirection, u::pyramidLevel::viewUp, u::pyramidLevel::fieldOfView,
+        u::pyramidLevel::depthTolerance, u::pyramidLevel::jitter, u::pyramidLevel::inverseResolution,
+        u::pyramidLevel::sourceLevel, u::pyramidLevel::frameCounter}},
+      {program::pyramidResolve,
+       {u::pyramidResolve::fadeDistance, u::pyramidResolve::viewMode, u::pyramidResolve::inverseResolution}},
+      {program::occlusion,
+       {u::occlusion::viewDirection, u::occlusion::viewUp, u::occlusion::fieldOfView, u::occlusion::radius,
+        u::occlusion::pixelRadius, u::occlusion::steps, u::occlusion::directions, u::occlusion::orthoBlend,
+        u::occlusion::orthoSize, u::occlusion::inverseResolution}},
+      {program::occlusionUpsample, {}},
+      {program::feedbackCopy, {}},
+      {program::cubePrefilter,
+       {u::cubePrefilter::roughness, u::cubePrefilter::forward, u::cubePrefilter::faceUp,
+        u::cubePrefilter::sampleScale, u::cubePrefilter::refine, u::cubePrefilter::inverseResolution}},
+      {program::horizontalShift, {u::horizontalShift::shift, u::horizontalShift::inverseResolution}},
+      {program::flatColour, {u::flatColour::flatColour}},
+      {program::posterPrint,
+       {u::posterPrint::toneOn, u::posterPrint::paperOn, u::posterPrint::frameOn, u::posterPrint::inverseResolution}},
+      {program::colourMonitor, {u::colourMonitor::lumaWaveform, u::colourMonitor::strength}},
+      {program::storageBlur, {u::storageBlur::parameterOffset, u::storageBlur::inverseResolution}},
+      {program::storageWarp, {u::storageWarp::parameterOffset, u::storageWarp::inverseResolution}},
+      {program::storageNoise, {u::storageNoise::parameterOffset}},
+      {program::storageScaledCopy, {u::storageScaledCopy::parameterOffset}},
   };
   return cases;
 }
@@ -131,12 +152,12 @@ class SceneChainProgramsTest : public testsupport::GlTest {
   // One face of a prefiltered level from `source`, as the probe filter
   // draws it: the +Z face's camera, roughness, sample scale and stage.
   std::vector<Rgba> prefilterFace(GLuint source, int faceSize, float roughness, float sampleScale, bool refine) {
-    const auto output = runPass(26, faceSize, faceSize, 1.0f, {}, [&] {
-      gl::Uniform1f(0, roughness);
-      gl::Uniform3f(2, 0.0f, 0.0f, 1.0f);
-      gl::Uniform3f(3, 0.0f, -1.0f, 0.0f);
-      gl::Uniform1f(10, sampleScale);
-      gl::Uniform1f(20, refine ? 1.0f : 0.0f);
+    const auto output = runPass(program::cubePrefilter, faceSize, faceSize, 1.0f, {}, [&] {
+      gl::Uniform1f(u::cubePrefilter::roughness, roughness);
+      gl::Uniform3f(u::cubePrefilter::forward, 0.0f, 0.0f, 1.0f);
+      gl::Uniform3f(u::cubePrefilter::faceUp, 0.0f, -1.0f, 0.0f);
+      gl::Uniform1f(u::cubePrefilter::sampleScale, sampleScale);
+      gl::Uniform1f(u::cubePrefilter::refine, refine ? 1.0f : 0.0f);
       gl::ActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_CUBE_MAP, source);
     });
@@ -186,7 +207,7 @@ TEST_F(SceneChainProgramsTest, BrightPixelClampCopiesBelowModeOneAndRemovesALone
   };
   for (const auto& c : cases) {
     const GLuint input = makeTexture(kSize, kSize, c.input);
-    const auto output = runPass(3, kSize, kSize, 1.0f, {input}, [&] { gl::Uniform1f(kModeLocation, c.mode); });
+    const auto output = runPass(program::fireflyClamp, kSize, kSize, 1.0f, {input}, [&] { gl::Uniform1f(kModeLocation, c.mode); });
     const auto mismatch = std::mismatch(output.begin(), output.end(), c.expected.begin(), sameRgba);
     EXPECT_EQ(mismatch.first, output.end())
         << "mode " << c.mode << ": first difference at texel " << (mismatch.first - output.begin());
@@ -241,7 +262,7 @@ TEST_F(SceneChainProgramsTest, OcclusionIsNoneOnAnOpenPlaneAndClearInAnInsideCor
   constexpr int kInput = 64;
   constexpr int kPass = kInput / 2;
   const auto occlusionOf = [&](const ViewFixture& view) {
-    return runPass(21, kInput, kInput, 2.0f,
+    return runPass(program::occlusion, kInput, kInput, 2.0f,
                    {makeTexture(kInput, kInput, view.colourDepth), makeTexture(kInput, kInput, view.normals)});
   };
 
@@ -289,7 +310,7 @@ TEST_F(SceneChainProgramsTest, OcclusionIsNoneWhereTheSelectedTexelHasNoNormal) 
       }
     }
     const auto output =
-        runPass(21, kInput, kInput, 2.0f,
+        runPass(program::occlusion, kInput, kInput, 2.0f,
                 {makeTexture(kInput, kInput, view.colourDepth), makeTexture(kInput, kInput, view.normals)});
     int occluded = 0;
     for (int y = 0; y < kPass; ++y) {
@@ -314,7 +335,7 @@ TEST_F(SceneChainProgramsTest, OcclusionUpsamplingGivesOneWithoutANormalAndKeeps
     for (int x = 0; x < kInput / 2; ++x) view.normals[y * kInput + x] = {0.0f, 0.0f, 0.0f, 0.0f};
   }
   const std::vector<Rgba> occlusion(kPass * kPass, {0.25f, 0.25f, 0.25f, 1.0f});
-  const auto output = runPass(22, kInput, kInput, 2.0f,
+  const auto output = runPass(program::occlusionUpsample, kInput, kInput, 2.0f,
                               {makeTexture(kPass, kPass, occlusion), makeTexture(kInput, kInput, view.colourDepth),
                                makeTexture(kInput, kInput, view.normals)});
   for (int y = 0; y < kPass; ++y) {

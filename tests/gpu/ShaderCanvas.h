@@ -102,7 +102,7 @@ class FloatCanvas {
   // Sets location 1000 of the current program to the canvas's inverse size,
   // as a pass does.
   void setInverseResolution() const {
-    gl::Uniform2f(1000, 1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_));
+    gl::Uniform2f(gpu::kInverseResolutionLocation, 1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_));
   }
 
   // Clears every output to `clear`, then draws the current program over the

@@ -21,6 +21,7 @@
 #include "platform/GlEntryPoints.h"
 #include "tests/gpu/ShaderCanvas.h"
 #include "tests/gpu/ShaderLibraryReference.h"
+#include "TestShaderUniforms.h"
 #include "tests/gpu/TestShaders.h"
 #include "tests/support/GlTest.h"
 
@@ -37,8 +38,11 @@ constexpr int kCommonSixDigit = 1;
 constexpr int kScene = 2;
 constexpr int kAccessor = 3;
 
-constexpr GLint kModeLocation = 1;
-constexpr GLint kExtraLocation = 2;
+// Every text of the set takes its mode at one place.
+namespace fixtures = testshaders::uniforms;
+constexpr GLint kModeLocation = fixtures::lib_common_frag::mode;
+static_assert(fixtures::lib_common6_frag::mode == kModeLocation && fixtures::lib_scene_frag::mode == kModeLocation);
+constexpr GLint kExtraLocation = fixtures::lib_scene_frag::extra;
 constexpr int kRowWidth = testsupport::kPointRowWidth;
 
 // A small deterministic generator for test points.
@@ -462,7 +466,7 @@ TEST_F(ShaderLibraryTest, DistancePrimitivesMatch) {
 }
 
 TEST_F(ShaderLibraryTest, ParameterAccessorReadsTheStorageBlockFromItsOffset) {
-  EXPECT_TRUE(programs_->hasUniform(kAccessor, 685));
+  EXPECT_TRUE(programs_->hasUniform(kAccessor, fixtures::lib_accessor_frag::parameterOffset));
   EXPECT_TRUE(programs_->hasUniform(kAccessor, gpu::kInverseResolutionLocation));
   std::vector<float> settings(11024);
   for (size_t i = 0; i < settings.size(); ++i) settings[i] = static_cast<float>(i) * 0.5f;
@@ -473,7 +477,7 @@ TEST_F(ShaderLibraryTest, ParameterAccessorReadsTheStorageBlockFromItsOffset) {
                  GL_STATIC_DRAW);
   gl::BindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffer);
   programs_->useProgram(kAccessor);
-  gl::Uniform1i(685, 100);
+  gl::Uniform1i(fixtures::lib_accessor_frag::parameterOffset, 100);
   gl::Uniform2f(gpu::kInverseResolutionLocation, 0.25f, 0.5f);
 
   const auto results = evaluate(kAccessor, 0, std::vector<Vec4>(kRowWidth));

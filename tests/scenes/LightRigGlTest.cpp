@@ -16,6 +16,7 @@
 #include "platform/GlEntryPoints.h"
 #include "platform/Window.h"
 #include "scenes/LightRig.h"
+#include "SceneTestShaderUniforms.h"
 #include "tests/gpu/ShaderCanvas.h"
 #include "tests/scenes/StandInPrograms.h"
 #include "tests/support/GlTest.h"
@@ -38,9 +39,12 @@ struct Rig {
   float intensity;
 };
 
-const gpu::UniformBinding kRows[] = {{500, 0, 1}, {501, 1, 1},  {502, 2, 3},  {503, 5, 1},  {504, 6, 1},
-                                     {506, 7, 1}, {507, 8, 1},  {508, 9, 1},  {509, 10, 1}, {510, 11, 3},
-                                     {511, 14, 1}, {512, 15, 3}, {513, 18, 1}};
+namespace rig = scenetestshaders::uniforms::fan_rig_frag;
+const gpu::UniformBinding kRows[] = {
+    {rig::fanTiltX, 0, 1},       {rig::fanHalfCount, 1, 1},  {rig::fanCentre, 2, 3},       {rig::fanArcLength, 5, 1},
+    {rig::fanSpread, 6, 1},      {rig::fanTurnY, 7, 1},      {rig::fanTiltXY, 8, 1},       {rig::fanRandomAmount, 9, 1},
+    {rig::fanRandomSeed, 10, 1}, {rig::fanAimPoint, 11, 3},  {rig::fanAimAmount, 14, 1},   {rig::fanColour, 15, 3},
+    {rig::fanIntensity, 18, 1}};
 constexpr int kSlots = 19;
 
 // The show's arc over the bucket at a whole, a half and a fifth over half
@@ -118,16 +122,16 @@ TEST_F(LightRigTest, LightsASurfaceAsThePerPixelRigDoes) {
     const Vec3 nc = normalized({0.3f, 1.0f, 0.1f});
     const Vec3 v = normalized({0.3f, 0.8f, 0.5f});
     programs_->useProgram(0);
-    // Any node index but the rig pass's: the surface is lit.
-    gl::Uniform1f(gpu::kNodeIndexLocation, 8.0f);
-    gl::Uniform3fv(2, 1, n.data());
-    gl::Uniform3fv(3, 1, nc.data());
-    gl::Uniform3fv(4, 1, v.data());
+    // Any pass index but the rig pass's: the surface is lit.
+    gl::Uniform1f(rig::passIndex, static_cast<float>(shaders::march_pass::final));
+    gl::Uniform3fv(rig::surfaceNormal, 1, n.data());
+    gl::Uniform3fv(rig::coatNormal, 1, nc.data());
+    gl::Uniform3fv(rig::viewDirection, 1, v.data());
     std::array<std::vector<Rgba>, 4> lit;
     for (int mode = 0; mode < 4; ++mode) {
       testsupport::FloatCanvas canvas(kWidth, kHeight);
       programs_->useProgram(0);
-      gl::Uniform1i(1, mode);
+      gl::Uniform1i(rig::mode, mode);
       canvas.draw({input.name()});
       lit[static_cast<size_t>(mode)] = canvas.read();
     }

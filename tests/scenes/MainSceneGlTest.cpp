@@ -1,11 +1,15 @@
-// The main scene's two render graphs and its view: the edges of both graphs,
-// the pass flags of the four ray-march passes, the "no program" setting, the
+// The main scene's two render graphs and its view: the post graph's inputs
+// against the samplers of the show's programs (the march graph's are checked
+// with the real march program in MarchWorldGlTest), the pass flags and pass
+// indices of the four ray-march passes, the "no program" setting, the
 // shared graphs and the probe a scene binds.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
@@ -19,24 +23,9 @@ namespace {
 
 using testsupport::Rgba;
 
-constexpr int kMarch = 32;
+constexpr int kMarch = gpu::program::marchWorld;
 constexpr int kWidth = 64;
 constexpr int kHeight = 36;
-
-// "m.k" for each input of a node, by texture unit.
-std::string inputsOf(gpu::RenderGraph& graph, int index) {
-  std::string text;
-  for (GLuint texture : graph.node(index).inputs()) {
-    std::string name = "?";
-    for (int n = 0; n < graph.nodeCount(); ++n) {
-      for (int k = 0; k < graph.node(n).outputCount(); ++k) {
-        if (graph.node(n).output(k) == texture) name = std::to_string(n) + "." + std::to_string(k);
-      }
-    }
-    text += (text.empty() ? "" : ",") + name;
-  }
-  return text;
-}
 
 class MainSceneTest : public testsupport::GlTest {
  protected:
@@ -66,67 +55,43 @@ class MainSceneTest : public testsupport::GlTest {
   scenes::SceneResources* resources_ = nullptr;
 };
 
-TEST_F(MainSceneTest, GraphsHaveTheirNodesAndInputsByTextureUnit) {
+TEST_F(MainSceneTest, PostGraphInputsCoverTheSamplersOfTheShowsProgramsAndTheCompositeDrawsToTheScreen) {
   auto main = scene(kMarch);
-  const struct {
-    const char* graph;
-    int node;
-    const char* inputs;
-  } cases[] = {
-      {"post", 1, "0.0,0.1"},
-      {"post", 2, "0.0"},
-      {"post", 3, "2.0,2.1,2.0"},
-      {"post", 4, "3.0,3.1,1.0"},
-      {"post", 5, "4.0,4.0"},
-      {"post", 6, "5.0"},
-      {"post", 7, "6.0"},
-      {"post", 8, "7.0"},
-      {"post", 9, "8.0"},
-      {"post", 10, "9.0"},
-      {"post", 11, "10.0"},
-      {"post", 12, "11.0"},
-      {"post", 13, "12.0,8.0,10.0"},
-      {"post", 14, "13.0,6.0"},
-      {"post", 15, "14.0,5.0,6.0,8.0,10.0,12.0,0.0,13.0"},
-      {"march", 1, "0.0"},
-      {"march", 2, "1.0"},
-      {"march", 3, "2.0,2.1"},
-      {"march", 4, "3.0,2.0,2.1"},
-      {"march", 5, "2.0,2.1"},
-      {"march", 6, "5.0"},
-      {"march", 7, "6.0,2.1,2.0,2.2"},
-      {"march", 8, "2.0,2.1,2.2,2.3,7.0,4.0,3.0"},
-  };
-  for (const auto& c : cases) {
-    gpu::RenderGraph& graph = std::string(c.graph) == "post" ? *resources_->postGraph : *resources_->marchGraph;
-    EXPECT_EQ(inputsOf(graph, c.node), c.inputs) << c.graph << " node " << c.node;
-  }
-  EXPECT_EQ(resources_->postGraph->nodeCount(), 16);
-  EXPECT_EQ(resources_->marchGraph->nodeCount(), 9);
-  EXPECT_EQ(resources_->postGraph->node(scenes::kPostCompositeNode).outputCount(), 0) << "draws to the screen";
-  EXPECT_EQ(resources_->marchGraph->node(scenes::kMarchFinalNode).outputCount(), 0) << "draws where bound";
+  gpu::RenderGraph& post = *resources_->postGraph;
+  std::map<int, testsupport::TestProgram> show;
+  for (int program : post.programs()) show[program] = testsupport::showProgram(program);
+  scenetest::StandInPrograms built(show);
+  // The march view leaves the caption layers bound for the post passes.
+  std::set<int> boundElsewhere;
+  for (GLenum unit : scenes::kCaptionUnits) boundElsewhere.insert(static_cast<int>(unit - GL_TEXTURE0));
+  EXPECT_EQ(scenetest::uncoveredSamplers(post, built.library(), boundElsewhere), std::vector<std::string>{});
+  EXPECT_EQ(post.node(resources_->postNodes.composite).outputCount(), 0) << "draws to the screen";
+  EXPECT_EQ(resources_->marchGraph->node(resources_->marchNodes.final).outputCount(), 0) << "draws where bound";
 }
 
 TEST_F(MainSceneTest, EachMarchPassSeesItsOwnPassFlagAndIndex) {
   auto main = scene(kMarch);
+  const scenes::MarchGraphNodes& nodes = resources_->marchNodes;
   for (bool capture : {false, true}) {
     const float flag = capture ? 1.0f : 0.0f;
     const struct {
-      int node;
+      gpu::NodeHandle node;
+      int pass;
       float expectedFlag;
-    } passes[] = {{scenes::kMarchCoarseNode, flag}, {scenes::kMarchPrimaryNode, flag},
-                  {scenes::kMarchReflectionNode, 1.0f}};
+    } passes[] = {{nodes.coarse, shaders::march_pass::coarse, flag},
+                  {nodes.primary, shaders::march_pass::primary, flag},
+                  {nodes.reflection, shaders::march_pass::reflection, 1.0f}};
     const Rgba final = viewPixel(*main, capture);
     for (const auto& pass : passes) {
       gpu::PassNode& node = resources_->marchGraph->node(pass.node);
       for (int output = 0; output < node.outputCount(); ++output) {
         const Rgba seen = testsupport::texel(node.output(output), 0, 0, 0);
-        EXPECT_EQ(seen.r, pass.expectedFlag) << "node " << pass.node << " capture " << capture;
-        EXPECT_EQ(seen.g, static_cast<float>(pass.node)) << "passIndex of node " << pass.node;
+        EXPECT_EQ(seen.r, pass.expectedFlag) << "pass " << pass.pass << " capture " << capture;
+        EXPECT_EQ(seen.g, static_cast<float>(pass.pass)) << "passIndex of pass " << pass.pass;
       }
     }
     EXPECT_EQ(final.r, flag) << "the final pass, capture " << capture;
-    EXPECT_EQ(final.g, static_cast<float>(scenes::kMarchFinalNode));
+    EXPECT_EQ(final.g, static_cast<float>(shaders::march_pass::final));
   }
 }
 

@@ -1,7 +1,8 @@
-// The show's ray-march program 32 through the main scene's real march graph
-// (with the show's occlusion, clamp and reflection pyramid programs) on small
-// targets: ray distances against the closed form, the renderer's switches,
-// view modes, a probe capture at aspect 1, and finite pictures of the world.
+// The show's ray-march program marchWorld through the main scene's real march
+// graph (with the show's programs of its other nodes) on small targets: ray
+// distances against the closed form, the renderer's switches, view modes, a
+// probe capture at aspect 1, finite pictures of the world, and the graph's
+// inputs against the samplers each pass's variant reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "gpu/CostMap.h"
@@ -26,22 +29,23 @@ namespace {
 using testsupport::Rgba;
 using Vec3 = std::array<float, 3>;
 
-constexpr int kMarch = 32;
+constexpr int kMarch = gpu::program::marchWorld;
 constexpr int kWidth = 160;
 constexpr int kHeight = 90;
 constexpr float kFar = 1000.0f;
 
 // Uniform locations of the renderer the tests switch.
-constexpr GLint kMaxRelaxation = 14;
-constexpr GLint kViewMode = 24;
-constexpr GLint kMissThreshold = 25;
-constexpr GLint kAnalyticSky = 34;
-constexpr GLint kReflectionStrength = 36;
-constexpr GLint kBumpMapping = 38;
-constexpr GLint kPlaneOnly = 42;
-constexpr GLint kCoarseIterations = 43;
-constexpr GLint kLetteringHalfSize = 246;
-constexpr GLint kNebula = 570;
+namespace march = shaders::uniforms::marchWorld;
+constexpr GLint kMaxRelaxation = march::maxRelaxation;
+constexpr GLint kViewMode = march::viewMode;
+constexpr GLint kMissThreshold = march::missThreshold;
+constexpr GLint kAnalyticSky = march::analyticSky;
+constexpr GLint kReflectionStrength = march::reflectionStrength;
+constexpr GLint kBumpMapping = march::bumpMapping;
+constexpr GLint kPlaneOnly = march::planeOnly;
+constexpr GLint kCoarseIterations = march::coarseIterations;
+constexpr GLint kLetteringHalfSize = march::letteringHalfSize;
+constexpr GLint kNebula = march::nebulaEnabled;
 
 struct Camera {
   Vec3 position;
@@ -76,15 +80,15 @@ class MarchWorldTest : public testsupport::GlTest {
  protected:
   static void SetUpTestSuite() {
     GlTest::SetUpTestSuite();
-    const auto show = [](const char* fragment) {
-      return testsupport::TestProgram{testsupport::showText("vertex/fullscreen.vert"), testsupport::showText(fragment)};
-    };
-    programs_ = new scenetest::StandInPrograms({{kMarch, show("fragment/32.frag")},
-                                                {3, show("fragment/03.frag")},
-                                                {14, show("fragment/14.frag")},
-                                                {15, show("fragment/15.frag")},
-                                                {21, show("fragment/21.frag")},
-                                                {22, show("fragment/22.frag")}});
+    // The show's programs of the march graph, as the graph lists them.
+    std::map<int, testsupport::TestProgram> show{{kMarch, testsupport::showProgram(kMarch)}};
+    {
+      gpu::ProgramLibrary unbuilt(gpu::showProgramSet());
+      timeline::ParameterStore none;
+      gpu::PassContext listing{unbuilt, none};
+      for (int program : scenes::buildMarchGraph(listing)->programs()) show[program] = testsupport::showProgram(program);
+    }
+    programs_ = new scenetest::StandInPrograms(show);
   }
   static void TearDownTestSuite() { delete programs_; }
 
@@ -119,10 +123,10 @@ class MarchWorldTest : public testsupport::GlTest {
   }
 
   static void setCamera(const Camera& camera) {
-    set(1, {camera.position[0], camera.position[1], camera.position[2]});
-    set(2, {camera.forward[0], camera.forward[1], camera.forward[2]});
-    set(3, {camera.up[0], camera.up[1], camera.up[2]});
-    set(4, {60.0f});
+    set(march::cameraPosition, {camera.position[0], camera.position[1], camera.position[2]});
+    set(march::cameraForward, {camera.forward[0], camera.forward[1], camera.forward[2]});
+    set(march::cameraUp, {camera.up[0], camera.up[1], camera.up[2]});
+    set(march::fieldOfView, {60.0f});
   }
 
   struct View {
@@ -147,9 +151,11 @@ class MarchWorldTest : public testsupport::GlTest {
     return view;
   }
 
-  std::vector<Rgba> node(int index, int output = 0) {
-    return testsupport::readTexture(rig_->resources.marchGraph->node(index).output(output), 0);
+  std::vector<Rgba> node(gpu::NodeHandle handle, int output = 0) {
+    return testsupport::readTexture(rig_->resources.marchGraph->node(handle).output(output), 0);
   }
+
+  const scenes::MarchGraphNodes& nodes() const { return rig_->resources.marchNodes; }
 
   // The cost map's cells summed over the tiles of the screen, then cleared.
   int64_t costMapSum() {
@@ -207,12 +213,12 @@ TEST_F(MarchWorldTest, SwitchesChangeWhatTheirDescriptionSays) {
   // Reflection strength 0: the reflection pass writes nothing but zeros.
   const Camera walls{{0.0f, 1.0f, 8.0f}, normalize({0.6f, -0.1f, -1.0f})};
   render(walls);
-  const auto reflected = node(scenes::kMarchReflectionNode);
+  const auto reflected = node(nodes().reflection);
   EXPECT_TRUE(std::any_of(reflected.begin(), reflected.end(), [](const Rgba& p) { return p.a > 0.0f; }))
       << "mirror rays leave the walls and the ground";
   set(kReflectionStrength, {0.0f});
   render(walls);
-  for (const Rgba& p : node(scenes::kMarchReflectionNode)) {
+  for (const Rgba& p : node(nodes().reflection)) {
     ASSERT_EQ(p.r, 0.0f);
     ASSERT_EQ(p.a, 0.0f);
   }
@@ -225,11 +231,11 @@ TEST_F(MarchWorldTest, SwitchesChangeWhatTheirDescriptionSays) {
   costMapSum();
   render(corridor);
   const int64_t plainCost = costMapSum();
-  const auto plainHits = node(scenes::kMarchPrimaryNode);
+  const auto plainHits = node(nodes().primary);
   set(kMaxRelaxation, {1.5f});
   render(corridor);
   const int64_t relaxedCost = costMapSum();
-  const auto relaxedHits = node(scenes::kMarchPrimaryNode);
+  const auto relaxedHits = node(nodes().primary);
   set(kCoarseIterations, {96.0f});
   EXPECT_GT(plainCost, 0);
   EXPECT_LT(relaxedCost, plainCost);
@@ -274,7 +280,7 @@ TEST_F(MarchWorldTest, ViewModesShowNormalsAlbedoAndQuadrants) {
   const Camera walls{{0.0f, 1.0f, 8.0f}, normalize({0.6f, -0.1f, -1.0f})};
   set(kViewMode, {4.0f});
   const View albedo = render(walls);
-  const auto gbuffer0 = node(scenes::kMarchPrimaryNode, 0);
+  const auto gbuffer0 = node(nodes().primary, 0);
   for (size_t i = 0; i < gbuffer0.size(); ++i) {
     ASSERT_EQ(albedo.picture[i].r, gbuffer0[i].r) << i;
     ASSERT_EQ(albedo.picture[i].g, gbuffer0[i].g) << i;
@@ -285,9 +291,9 @@ TEST_F(MarchWorldTest, ViewModesShowNormalsAlbedoAndQuadrants) {
   // Mode 4.5: each quadrant a whole view scaled into it.
   set(kViewMode, {4.5f});
   const View quadrants = render(walls);
-  const auto g1 = node(scenes::kMarchPrimaryNode, 1);
-  const auto g2 = node(scenes::kMarchPrimaryNode, 2);
-  const auto g3 = node(scenes::kMarchPrimaryNode, 3);
+  const auto g1 = node(nodes().primary, 1);
+  const auto g2 = node(nodes().primary, 2);
+  const auto g3 = node(nodes().primary, 3);
   const auto at = [](int x, int y) { return static_cast<size_t>(y * kWidth + x); };
   // Quadrant pixel (x, y) shows the texel of the 2 x 2 block at (2x, 2y)
   // under its centre; which one depends on rounding, so any of the four.
@@ -357,13 +363,13 @@ TEST_F(MarchWorldTest, ProbeCaptureRunsEveryPassAtTheFaceSize) {
   ASSERT_EQ(view.height, kFace);
   gpu::RenderGraph& graph = *rig_->resources.marchGraph;
   int w = 0, h = 0;
-  testsupport::readTexture(graph.node(scenes::kMarchCoarseNode).output(0), 0, &w, &h);
+  testsupport::readTexture(graph.node(nodes().coarse).output(0), 0, &w, &h);
   EXPECT_EQ(w, kFace / 8);
   EXPECT_EQ(h, kFace / 8);
-  testsupport::readTexture(graph.node(scenes::kMarchPrimaryNode).output(0), 0, &w, &h);
+  testsupport::readTexture(graph.node(nodes().primary).output(0), 0, &w, &h);
   EXPECT_EQ(w, kFace);
   EXPECT_EQ(h, kFace);
-  testsupport::readTexture(graph.node(scenes::kMarchReflectionNode).output(0), 0, &w, &h);
+  testsupport::readTexture(graph.node(nodes().reflection).output(0), 0, &w, &h);
   EXPECT_EQ(w, kFace / 2);
   EXPECT_EQ(h, kFace / 2);
   // The camera has aspect 1: the plane distances of a square view.
@@ -374,6 +380,19 @@ TEST_F(MarchWorldTest, ProbeCaptureRunsEveryPassAtTheFaceSize) {
       ASSERT_NEAR(view.picture[static_cast<size_t>(y * kFace + x)].a, plane, 1e-3f * plane) << x << "," << y;
     }
   }
+}
+
+TEST_F(MarchWorldTest, EveryPassVariantFindsATextureOnEachUnitItSamples) {
+  render({{0.0f, 1.0f, 8.0f}, normalize({0.6f, -0.1f, -1.0f})});
+  // Units the view binds itself: the caption layers, the light rig, the
+  // probe's environment levels.
+  std::set<int> boundElsewhere = {static_cast<int>(scenes::kLightRigUnit - GL_TEXTURE0)};
+  for (GLenum unit : scenes::kCaptionUnits) boundElsewhere.insert(static_cast<int>(unit - GL_TEXTURE0));
+  for (int level = 0; level < scenes::kProbeLevelCount; ++level) {
+    boundElsewhere.insert(static_cast<int>(scenes::kFirstProbeUnit - GL_TEXTURE0) + level);
+  }
+  EXPECT_EQ(scenetest::uncoveredSamplers(*rig_->resources.marchGraph, programs_->library(), boundElsewhere),
+            std::vector<std::string>{});
 }
 
 TEST_F(MarchWorldTest, PicturesOfTheWorldAreFiniteAndNonNegative) {

@@ -13,6 +13,7 @@
 #include "gpu/ReflectionPyramidPass.h"
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
+#include "shaders/ShowUniforms.h"
 #include "tests/gpu/ShaderLibraryReference.h"
 #include "tests/scenes/StandInPrograms.h"
 #include "tests/support/GlTest.h"
@@ -57,11 +58,7 @@ class ShowProgramNodeTest : public testsupport::GlTest {
   }
 
   // One of the show's programs by its texts.
-  static testsupport::TestProgram show(const char* fragment, const char* vertex = "vertex/fullscreen.vert",
-                                       const char* geometry = nullptr) {
-    return {testsupport::showText(vertex), testsupport::showText(fragment),
-            geometry == nullptr ? nullptr : testsupport::showText(geometry)};
-  }
+  static testsupport::TestProgram show(int program) { return testsupport::showProgram(program); }
 
   // Runs `program` as a pass of kWidth x kHeight over `inputs`.
   std::vector<Rgba> runPass(scenetest::StandInPrograms& programs, int program, std::vector<GLuint> inputs,
@@ -78,7 +75,7 @@ class ShowProgramNodeTest : public testsupport::GlTest {
 };
 
 TEST_F(ShowProgramNodeTest, FeedbackCopiesItsFirstInput) {
-  scenetest::StandInPrograms programs({{gpu::kFeedbackProgram, show("fragment/25.frag")}});
+  scenetest::StandInPrograms programs({{gpu::kFeedbackProgram, show(gpu::kFeedbackProgram)}});
   // A frame counter other than 0: the pass writes it to location 0, which
   // must not reach the program's sampler.
   uint32_t frames = 7;
@@ -110,7 +107,7 @@ TEST_F(ShowProgramNodeTest, FeedbackCopiesItsFirstInput) {
 }
 
 TEST_F(ShowProgramNodeTest, PyramidLevelWithoutWeightStoresZero) {
-  scenetest::StandInPrograms programs({{gpu::kPyramidLevelProgram, show("fragment/14.frag")}});
+  scenetest::StandInPrograms programs({{gpu::kPyramidLevelProgram, show(gpu::kPyramidLevelProgram)}});
   // Source level 1 whose stored weights are all 0: the centre and every
   // neighbour weigh nothing.
   const std::vector<GLuint> inputs = {flatTexture({1, 0.5f, 0.25f, 1}), flatTexture({0, 0, 1, 0}),
@@ -123,7 +120,7 @@ TEST_F(ShowProgramNodeTest, PyramidLevelWithoutWeightStoresZero) {
 }
 
 TEST_F(ShowProgramNodeTest, PyramidResolveReadsLevelZeroForAMirrorAndHigherLevelsForRoughSurfaces) {
-  scenetest::StandInPrograms programs({{gpu::kPyramidResolveProgram, show("fragment/15.frag")}});
+  scenetest::StandInPrograms programs({{gpu::kPyramidResolveProgram, show(gpu::kPyramidResolveProgram)}});
   // Level k of the colour pyramid holds k in red; reflections travelled 1.
   const GLuint colours = mippedTexture([](int level) { return Rgba{static_cast<float>(level), 0, 0, 1}; });
   const GLuint normals = flatTexture({0, 0, 1, 1});
@@ -145,12 +142,12 @@ TEST_F(ShowProgramNodeTest, PyramidResolveReadsLevelZeroForAMirrorAndHigherLevel
   }
 }
 
-// The pass leaves the field of view at location 10 to the draw program's
+// The pass leaves the field of view to the draw program's
 // binding row: the row's upload must reach the program with the store's
 // value when the sprites are drawn.
 TEST_F(ShowProgramNodeTest, ParticlesDrawWithTheFieldOfViewOfTheirBindingRow) {
-  constexpr int kUpdate = 1;
-  constexpr GLint kFieldOfViewLocation = 10;
+  constexpr int kUpdate = gpu::program::particleUpdate;
+  constexpr GLint kFieldOfViewLocation = shaders::uniforms::particleDraw::fieldOfView;
   gpu::ProgramLibrary programs(gpu::showProgramSet());
   for (int program : {gpu::kParticleDrawProgram, kUpdate}) {
     programs.buildProgram(program);
@@ -178,9 +175,9 @@ TEST_F(ShowProgramNodeTest, ParticlesDrawWithTheFieldOfViewOfTheirBindingRow) {
 }
 
 TEST_F(ShowProgramNodeTest, ParticlesWithAColourOfLengthUpToOneHundredthAreNotDrawn) {
-  constexpr int kUpdate = 1;
+  constexpr int kUpdate = gpu::program::particleUpdate;
   scenetest::StandInPrograms programs(
-      {{gpu::kParticleDrawProgram, show("fragment/00.frag", "vertex/particle.vert", "geometry/streak.geom")},
+      {{gpu::kParticleDrawProgram, show(gpu::kParticleDrawProgram)},
        {kUpdate, scenetest::fullscreen("particle_pair.frag")}});
   gpu::setScreenSize({128, 72});
   // The camera stands at (1, 1, 1) looking down -z, as the draw program's
@@ -193,7 +190,7 @@ TEST_F(ShowProgramNodeTest, ParticlesWithAColourOfLengthUpToOneHundredthAreNotDr
   // Sprites of the smallest radius, 2 pixels, rather than the default
   // maximum of 1, which can fall between pixel centres.
   programs.library().useProgram(gpu::kParticleDrawProgram);
-  gl::Uniform1f(811, 8.0f);
+  gl::Uniform1f(shaders::uniforms::particleDraw::maxBlurRadius, 8.0f);
   const GLuint far = flatTexture({0, 0, 0, 1000});
   particles.appendInput(far);
   particles.execute(0.0f, 1);

@@ -5,10 +5,14 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "gpu/ParticlePass.h"
 #include "gpu/ProgramLibrary.h"
 #include "gpu/ProgramTable.h"
+#include "gpu/RenderGraph.h"
 #include "shaders/ShaderSources.h"
 #include "tests/support/GlTest.h"
 
@@ -50,5 +54,36 @@ class StandInPrograms {
   std::unique_ptr<testsupport::TestProgramSet> set_;
   std::unique_ptr<gpu::ProgramLibrary> library_;
 };
+
+// Where a node of `graph` runs a program with a sampler on a unit that none
+// of its inputs feeds and that `boundElsewhere` does not list either: "node
+// N program P unit U" for each. Particle passes bind their own state and are
+// left out. A ProgramPass is checked with the program it runs now and its
+// pixel classes' programs, other kinds with the table programs they draw;
+// `programs` must have built all of them.
+inline std::vector<std::string> uncoveredSamplers(gpu::RenderGraph& graph, gpu::ProgramLibrary& programs,
+                                                  const std::set<int>& boundElsewhere) {
+  std::vector<std::string> faults;
+  for (int index = 1; index < graph.nodeCount(); ++index) {
+    gpu::PassNode& node = graph.node(index);
+    if (dynamic_cast<gpu::ParticlePass*>(&node) != nullptr) continue;
+    std::vector<int> run = node.programsDrawn();
+    if (auto* pass = dynamic_cast<gpu::ProgramPass*>(&node)) {
+      run = {pass->programIndex()};
+      if (const auto& classes = pass->pixelClasses()) {
+        run.insert(run.end(), classes->classifiers.begin(), classes->classifiers.end());
+        run.insert(run.end(), classes->programs.begin(), classes->programs.end());
+      }
+    }
+    for (int program : run) {
+      for (int unit : testsupport::sampledUnits(programs.programName(program))) {
+        if (unit < static_cast<int>(node.inputs().size()) || boundElsewhere.count(unit) != 0) continue;
+        faults.push_back("node " + std::to_string(index) + " program " + std::to_string(program) + " unit " +
+                         std::to_string(unit));
+      }
+    }
+  }
+  return faults;
+}
 
 }  // namespace scenetest

@@ -2,9 +2,14 @@
 
 #include <stb/stb_image_write.h>
 
+#include <GL/glext.h>
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "gpu/ProgramTable.h"
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/Process.h"
@@ -107,6 +112,45 @@ const char* showText(const char* name) {
   const char* text = shaders::findText(shaders::embeddedTexts(), name);
   EXPECT_NE(text, nullptr) << name << " is not embedded";
   return text;
+}
+
+TestProgram showProgram(int index) {
+  const gpu::ProgramRecord& record = gpu::showProgramTable()[static_cast<size_t>(index)];
+  const shaders::StageSourceTables tables = shaders::stageSourceTables();
+  TestProgram program{tables.vertex[record.vertex].text, tables.fragment[record.fragment].text};
+  if ((record.stageMask & gpu::kGeometryBit) != 0) program.geometry = tables.geometry[record.geometry].text;
+  return program;
+}
+
+std::vector<int> sampledUnits(GLuint program) {
+  // Not among the show's entry points: only tests read uniforms back.
+  static const auto getUniformiv =
+      reinterpret_cast<PFNGLGETUNIFORMIVPROC>(SDL_GL_GetProcAddress("glGetUniformiv"));
+  std::vector<int> units;
+  GLint count = 0;
+  gl::GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    char name[256];
+    GLint size = 0;
+    GLenum type = GL_NONE;
+    gl::GetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+    const bool sampler = (type >= GL_SAMPLER_1D && type <= GL_SAMPLER_2D_SHADOW) ||
+                         (type >= GL_SAMPLER_1D_ARRAY && type <= GL_SAMPLER_CUBE_SHADOW) ||
+                         (type >= GL_INT_SAMPLER_1D && type <= GL_UNSIGNED_INT_SAMPLER_2D_ARRAY) ||
+                         type == GL_SAMPLER_2D_RECT || type == GL_SAMPLER_BUFFER ||
+                         type == GL_SAMPLER_2D_MULTISAMPLE || type == GL_SAMPLER_CUBE_MAP_ARRAY;
+    if (!sampler) continue;
+    // An array's elements each read their own unit.
+    std::string element = name;
+    if (element.size() > 3 && element.compare(element.size() - 3, 3, "[0]") == 0) element.resize(element.size() - 3);
+    for (GLint k = 0; k < size; ++k) {
+      const std::string which = size > 1 ? element + "[" + std::to_string(k) + "]" : std::string(name);
+      GLint unit = -1;
+      getUniformiv(program, gl::GetUniformLocation(program, which.c_str()), &unit);
+      units.push_back(unit);
+    }
+  }
+  return units;
 }
 
 }  // namespace testsupport

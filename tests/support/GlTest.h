@@ -78,4 +78,11 @@ template <typename T>
 // test when it is missing.
 const char* showText(const char* name);
 
+// The show's own texts of program `index` (a gpu::program name), as its
+// record in the show's program table names them.
+TestProgram showProgram(int index);
+
+// The texture units that the samplers active in a linked program read.
+std::vector<int> sampledUnits(GLuint program);
+
 }  // namespace testsupport

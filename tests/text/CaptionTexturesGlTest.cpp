@@ -29,9 +29,8 @@ class CaptionProgramTest : public GlTest {
  protected:
   // Runs a program over a size x size half-float target reading `source`
   // (a size x size float texture) on unit 0.
-  std::vector<Rgba> run(const char* fragment, const std::vector<Rgba>& source, int size) {
-    testsupport::TestProgramSet set(std::vector<testsupport::TestProgram>{
-        {testsupport::showText("vertex/fullscreen.vert"), testsupport::showText(fragment)}});
+  std::vector<Rgba> run(int showProgram, const std::vector<Rgba>& source, int size) {
+    testsupport::TestProgramSet set(std::vector<testsupport::TestProgram>{testsupport::showProgram(showProgram)});
     gpu::ProgramLibrary programs(set.programSet());
     EXPECT_TRUE(testsupport::built(programs.buildProgram(0)));
     // Made first: creating a target leaves its own texture bound.
@@ -57,7 +56,7 @@ TEST_F(CaptionProgramTest, CopyTurnsNanIntoOpaqueYellow) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<Rgba> source = {{0.25f, 0.5f, 0.75f, 1.0f}, {nan, 0.0f, 0.0f, 1.0f},
                                     {0.0f, 0.0f, 0.0f, nan},    {1.0f, 0.0f, 0.5f, -2.0f}};
-  const std::vector<Rgba> out = run("fragment/23.frag", source, 2);
+  const std::vector<Rgba> out = run(text::kCaptionCopyProgram, source, 2);
   const Rgba yellow{1.0f, 1.0f, 0.0f, 1.0f};
   const Rgba expected[4] = {source[0], yellow, yellow, source[3]};
   for (size_t i = 0; i < 4; ++i) {
@@ -70,7 +69,7 @@ TEST_F(CaptionProgramTest, CopyTurnsNanIntoOpaqueYellow) {
 
 TEST_F(CaptionProgramTest, ResamplePreservesAConstantImage) {
   const Rgba constant{0.25f, 0.5f, 0.75f, -0.375f};
-  const std::vector<Rgba> out = run("fragment/24.frag", std::vector<Rgba>(32 * 32, constant), 32);
+  const std::vector<Rgba> out = run(text::kCaptionResampleProgram, std::vector<Rgba>(32 * 32, constant), 32);
   for (const Rgba& p : out) {
     ASSERT_NEAR(p.r, constant.r, 1e-3f);
     ASSERT_NEAR(p.g, constant.g, 1e-3f);

@@ -50,7 +50,7 @@ std::string listGraph(const std::string& name, gpu::RenderGraph& graph) {
     for (GLuint texture : node.inputs()) inputs += (inputs.empty() ? "" : ",") + inputName(graph, texture);
     text += name + " " + std::to_string(i) + " kind=" + kind.name + " program=" + kind.program + " scale=" + scale +
             " outputs=" + std::to_string(node.outputCount()) + " mipmaps=" + (node.mipmaps() ? "yes" : "no") +
-            " sendsIndex=" + (node.sendsIndex ? "yes" : "no") + " inputs=" + (inputs.empty() ? "-" : inputs) +
+            " sendsIndex=" + (node.passIndex ? "yes" : "no") + " inputs=" + (inputs.empty() ? "-" : inputs) +
             "\n";
   }
   return text;

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: show-embed-gpu-tables --programs FILE --bindings FILE --output FILE.cpp\n"
+    "                             --names-header FILE.h\n"
     "\n"
     "Checks the shader program table and the uniform binding table and writes\n"
     "them as C++ data. Any fault is reported with its file and line and no\n"
@@ -18,6 +19,7 @@ constexpr const char* kUsage =
     "  --programs FILE   the shader program table (data/shader_programs.txt)\n"
     "  --bindings FILE   the uniform binding table (data/uniform_bindings.txt)\n"
     "  --output FILE     the C++ file to write\n"
+    "  --names-header FILE  the C++ header of program names to write\n"
     "  --help            this text\n";
 
 int fail(const std::string& message) { return codegen::fail("show-embed-gpu-tables", message); }
@@ -27,7 +29,7 @@ int fail(const std::string& message) { return codegen::fail("show-embed-gpu-tabl
 int main(int argc, char** argv) {
   using namespace gpu::embed;
   using codegen::readFile;
-  std::string programsFile, bindingsFile, output;
+  std::string programsFile, bindingsFile, output, namesHeader;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
@@ -37,12 +39,13 @@ int main(int argc, char** argv) {
     std::string* into = arg == "--programs"   ? &programsFile
                          : arg == "--bindings" ? &bindingsFile
                          : arg == "--output"   ? &output
+                         : arg == "--names-header" ? &namesHeader
                                                : nullptr;
     if (into == nullptr) return fail("unknown argument " + arg + "\n" + kUsage);
     if (i + 1 >= argc) return fail(arg + " needs a value");
     *into = argv[++i];
   }
-  if (programsFile.empty() || bindingsFile.empty() || output.empty()) {
+  if (programsFile.empty() || bindingsFile.empty() || output.empty() || namesHeader.empty()) {
     std::fputs(kUsage, stderr);
     return 1;
   }
@@ -59,5 +62,8 @@ int main(int argc, char** argv) {
   if (std::string error = checkShowBindingTable(bindings); !error.empty()) return fail(bindingsFile + ": " + error);
 
   if (!codegen::writeFile(output, emitCpp(programs.records, bindings))) return fail("cannot write " + output);
+  if (!codegen::writeFile(namesHeader, emitProgramNamesHeader(programs.names))) {
+    return fail("cannot write " + namesHeader);
+  }
   return 0;
 }

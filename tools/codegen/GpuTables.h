@@ -21,13 +21,16 @@ struct StageTableSizes {
 
 struct ProgramTableText {
   std::vector<ProgramRecord> records;
+  std::vector<std::string> names;  // one per record
   std::string error;
 };
 
-// Lines "program mask vertex tess-ctl tess-eval geometry fragment compute",
-// '#' to the end of a line is a comment, '-' for a stage outside the mask.
-// Checks the form: programs 0, 1, 2, ... in order, known mask bits, an index
-// exactly for each stage in the mask and within that stage's table.
+// Lines "program name mask vertex tess-ctl tess-eval geometry fragment
+// compute", '#' to the end of a line is a comment, '-' for a stage outside
+// the mask. Checks the form: programs 0, 1, 2, ... in order, names that are
+// C++ identifiers (letters, digits, '_', not starting with a digit) and
+// unique, known mask bits, an index exactly for each stage in the mask and
+// within that stage's table.
 ProgramTableText parseProgramTable(const std::string& fileName, const std::string& content,
                                    const StageTableSizes& sizes = {});
 
@@ -54,5 +57,13 @@ std::string checkShowBindingTable(const BindingTableText& table);
 
 // C++ source defining gpu::showProgramTable() and gpu::showUniformBindings().
 std::string emitCpp(const std::vector<ProgramRecord>& records, const BindingTableText& bindings);
+
+// A C++ header naming the programs: gpu::program::NAME is the program's index
+// in the table, gpu::kProgramNames[index] its name.
+std::string emitProgramNamesHeader(const std::vector<std::string>& names);
+
+// Whether `name` can stand as a C++ and GLSL identifier: a letter or '_',
+// then letters, digits and '_', and not a C++ keyword.
+bool isIdentifier(const std::string& name);
 
 }  // namespace gpu::embed

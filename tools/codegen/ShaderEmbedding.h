@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace shaders::embed {
@@ -57,5 +58,52 @@ struct NamedText {
 // yet).
 std::string emitCpp(const std::string& nameSpace, const std::vector<NamedText>& texts,
                     const std::optional<Manifest>& manifest);
+
+// A "layout(location = N) uniform TYPE NAME" declaration of a text, or with
+// `sampler` a "layout(binding = N) uniform samplerTYPE NAME" one (N is then
+// the texture unit), with the text's line number (from 1).
+struct UniformDeclaration {
+  std::string name;
+  int location = 0;
+  int line = 0;
+  bool sampler = false;
+};
+std::vector<UniformDeclaration> uniformDeclarations(const std::string& text);
+
+// The uniform locations and sampler units of one program (or text), by name,
+// for a generated header: `nameSpace` becomes the C++ namespace that holds
+// them.
+struct UniformLocations {
+  std::string nameSpace;
+  std::map<std::string, int> locations;
+  std::map<std::string, int> samplers;
+};
+
+// The locations that the named texts of one program declare. Two
+// declarations of one name at different locations, in one text or across
+// the program's stages, are an error naming the program, the uniform and
+// both places; so is a name that cannot stand as a C++ identifier.
+struct ProgramTexts {
+  std::string program;
+  std::vector<const NamedText*> texts;
+};
+struct UniformCollection {
+  UniformLocations uniforms;
+  std::string error;
+};
+UniformCollection collectUniforms(const ProgramTexts& program);
+
+// The values a library block gives its pass kinds: "#define MARCH_PASS_KIND N"
+// with N a decimal integer, as (KIND, N). The march texts branch on them and
+// the scene sends them, so both sides read one definition.
+std::vector<std::pair<std::string, int>> marchPassKinds(const LibraryBlocks& library);
+
+// A C++ header with, in `nameSpace`::uniforms, a namespace per entry of
+// `programs` whose constants are its uniform locations, the same in
+// `nameSpace`::samplers for the texture units its samplers read, and in
+// `nameSpace`::march_pass the pass kinds (lower camel case: FINAL_MASK gives
+// finalMask).
+std::string emitUniformsHeader(const std::string& nameSpace, const std::vector<UniformLocations>& programs,
+                               const std::vector<std::pair<std::string, int>>& passKinds);
 
 }  // namespace shaders::embed

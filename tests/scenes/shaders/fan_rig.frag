@@ -1,6 +1,6 @@
 #pragma library march-shading
 // The fan rig placed once per frame against the rig placed per pixel. The
-// rig pass (node index 9) writes the rig image; otherwise each pixel lights
+// rig pass (MARCH_PASS_LIGHT_RIG) writes the rig image; otherwise each pixel lights
 // the point of the input texture with normal and view from uniforms, mode 0
 // and 2 from the rig image (base layer, clear coat), mode 1 and 3 from
 // fanLight evaluated at the pixel for every light.
@@ -34,7 +34,7 @@ vec3 rigPerPixel(vec3 p, vec3 n, vec3 v, vec3 D, vec3 S, float roughness, float 
 
 void main() {
   ivec2 texel = ivec2(gl_FragCoord.xy);
-  if (int(passIndex + 0.5) == kLightRigPass) {
+  if (int(passIndex + 0.5) == MARCH_PASS_LIGHT_RIG) {
     result = lightRigTexel(texel);
     return;
   }

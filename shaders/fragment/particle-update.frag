@@ -7,6 +7,10 @@ layout(binding = 0) uniform sampler2D positions;
 layout(binding = 1) uniform sampler2D velocities;
 layout(location = 100) uniform float stateSize = 256.0;
 layout(location = 200) uniform float resetFlag = 0.0;
+// Handed by the particle pass (gpu/ParticlePass.cpp); this update reads
+// neither.
+layout(location = 0) uniform float time;
+layout(location = 201) uniform float elapsed;
 layout(location = 0) in vec2 texCoord;
 layout(location = 0) out vec4 outPosition;
 layout(location = 1) out vec4 outVelocity;

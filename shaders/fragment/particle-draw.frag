@@ -9,6 +9,10 @@ layout(location = 902) uniform float debugRectEnabled = 0.0;
 layout(location = 995) uniform vec2 debugRectMax = vec2(300.0);  // window pixels
 layout(location = 996) uniform vec2 debugRectMin = vec2(200.0);
 layout(location = 1000) uniform vec2 inverseResolution = vec2(1.0 / 1280.0, 1.0 / 720.0);
+// Handed by the particle pass (gpu/ParticlePass.cpp); the sprites read
+// neither.
+layout(location = 0) uniform float time;
+layout(location = 201) uniform float elapsed;
 layout(location = 0) flat in vec2 spriteCentre;
 layout(location = 1) flat in vec2 spriteMotion;
 layout(location = 2) flat in vec4 spriteExtents;

@@ -1,6 +1,7 @@
 #pragma library compact-header gaussian-blur
-// Separable Gaussian blur, one direction per pass: programs 7 to 13 share
-// this text, the scene setting the vertical direction on every second one.
+// Separable Gaussian blur, one direction per pass: gaussianBlur and the six
+// bloom programs share this text, the scene setting the vertical direction
+// on the bloom...Y ones.
 layout(binding = 0) uniform sampler2D image;
 layout(location = 2) uniform vec2 direction = vec2(1.0, 0.0);
 layout(location = 700) uniform float radius = 12.0;
