@@ -77,6 +77,23 @@ uint32_t showStartupSteps(const DemoContext& context) {
                            static_cast<uint32_t>(scenes::showProbePlacements().size()));
 }
 
+void warmUpScene(timeline::Scene& scene) {
+  auto* main = dynamic_cast<scenes::MainScene*>(&scene);
+  for (int i = 0; i < kWarmUpRenders; ++i) {
+    // A warm-up render can take seconds on a software renderer.
+    if (platform::quitPending()) platform::endProcess(0);
+    // Every render draws the same world (one time, one frame counter), so
+    // the first one's serves the rest. Between the first and the last only
+    // the feedback history and the particles need to advance; the last
+    // leaves every target as a whole render would.
+    if (main != nullptr && i > 0) {
+      main->renderOverLastWorld(0.0f, 0.0f, i < kWarmUpRenders - 1);
+    } else {
+      scene.render(0.0f, 0.0f);
+    }
+  }
+}
+
 void buildLoadedShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options) {
   const std::span<const scenes::ProbePlacement> placements = scenes::showProbePlacements();
   progress.begin(showStartupSteps(context));
@@ -124,20 +141,7 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
   if (everything) {
     progress.phase("warm-up");
     for (timeline::Scene* scene : context.timeline.scenes) {
-      auto* main = dynamic_cast<scenes::MainScene*>(scene);
-      for (int i = 0; i < kWarmUpRenders; ++i) {
-        // A warm-up render can take seconds on a software renderer.
-        if (platform::quitPending()) platform::endProcess(0);
-        // Every render draws the same world (one time, one frame counter),
-        // so the first one's serves the rest. Between the first and the last
-        // only the feedback history and the particles need to advance; the
-        // last leaves every target as a whole render would.
-        if (main != nullptr && i > 0) {
-          main->renderOverLastWorld(0.0f, 0.0f, i < kWarmUpRenders - 1);
-        } else {
-          scene->render(0.0f, 0.0f);
-        }
-      }
+      warmUpScene(*scene);
       progress.step();
     }
     endOnGpuFailure();

@@ -61,6 +61,12 @@ void loadShow(DemoContext& context);
 // and its context exist already.
 void buildLoadedShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options = {});
 
+// The warm-up renders of one scene, as the start-up runs them: six renders
+// at time 0, so that the driver has compiled what the scene draws and the
+// feedback history and particles are those of six renders. A quit pending
+// before a render ends the process.
+void warmUpScene(timeline::Scene& scene);
+
 // The whole start-up: `loadShow`, then `buildLoadedShow`.
 void buildShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options = {});
 
