@@ -86,7 +86,7 @@ class ShowStartup : public testsupport::GlTest {
   }
 };
 
-TEST_F(ShowStartup, MakesOneStepPerSceneProgramCaptionProbeAndWarmUpWithTheTitleAfterTheSceneInits) {
+TEST_F(ShowStartup, MakesOneStepPerSceneProgramCaptionProbeAndWarmUpWithTheTitleAfterAsManyStepsAsScenes) {
   const BuiltShow& show = builtShow();
   const app::DemoContext& context = *show.context;
   const CountingProgress& progress = show.progress;
