@@ -23,8 +23,7 @@ struct DemoContext {
   // The 37 programs, their active locations and the shared images; built once
   // the fonts exist. Render graphs keep a reference to `passes`.
   gpu::ProgramLibrary programs{gpu::showProgramSet()};
-  // The loading screen's and the captions' fonts, made at the start of the
-  // second start-up phase.
+  // The loading screen's and the captions' fonts, made before the programs.
   std::unique_ptr<text::CaptionFonts> fonts;
   // The caption records, in layer order, and their layers (one 2D array
   // texture); 0 until they are built.

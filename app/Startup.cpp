@@ -80,26 +80,66 @@ uint32_t showStartupSteps(const DemoContext& context) {
                            static_cast<uint32_t>(scenes::showProbePlacements().size()));
 }
 
+void warmUpScene(timeline::Scene& scene) {
+  auto* main = dynamic_cast<scenes::MainScene*>(&scene);
+  for (int i = 0; i < kWarmUpRenders; ++i) {
+    // A warm-up render can take seconds on a software renderer.
+    if (platform::quitPending()) platform::endProcess(0);
+    // Every render draws the same world (one time, one frame counter), so
+    // the first one's serves the rest. Between the first and the last only
+    // the feedback history and the particles need to advance; the last
+    // leaves every target as a whole render would.
+    if (main != nullptr && i > 0) {
+      main->renderOverLastWorld(0.0f, 0.0f, i < kWarmUpRenders - 1);
+    } else {
+      scene.render(0.0f, 0.0f);
+    }
+  }
+}
+
 void buildLoadedShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options) {
   const std::span<const scenes::ProbePlacement> placements = scenes::showProbePlacements();
+  using Programs = StartupOptions::Programs;
+  const bool everything = options.programs == Programs::All;
   progress.begin(showStartupSteps(context));
-  progress.phase("scenes");
-  for (timeline::Scene* scene : context.timeline.scenes) {
-    scene->init();
-    progress.step();
-  }
-  endOnGpuFailure();
 
+  // The loading pictures show the title from the step after the scenes'
+  // count on, whichever parts those steps finish, once the fonts exist.
+  const size_t titleStep = context.timeline.scenes.size();
+  size_t stepsDone = 0;
+  bool titleShown = false;
+  const auto showTitleWhenDue = [&] {
+    if (titleShown || !context.fonts || stepsDone < titleStep) return;
+    progress.fontsReady({&context.fonts->arialFilled, &context.fonts->arialLines});
+    titleShown = true;
+  };
+  const auto step = [&] {
+    progress.step();
+    ++stepsDone;
+    showTitleWhenDue();
+  };
+  const auto setUpScenes = [&] {
+    progress.phase("scenes");
+    for (timeline::Scene* scene : context.timeline.scenes) {
+      scene->init();
+      step();
+    }
+    endOnGpuFailure();
+  };
+
+  // Setting up the scenes allocates their graphs' targets at the screen
+  // size. With every program, the captions are built before that, so that
+  // the caption build's transient images never sit on top of the targets;
+  // the other modes choose their programs from the scenes' settings.
+  if (!everything) setUpScenes();
   platform::requestAdaptiveSwapInterval();
   progress.phase("fonts");
   context.fonts = std::make_unique<text::CaptionFonts>();
-  progress.fontsReady({&context.fonts->arialFilled, &context.fonts->arialLines});
+  showTitleWhenDue();
 
-  using Programs = StartupOptions::Programs;
-  const bool everything = options.programs == Programs::All;
   progress.phase("programs");
   if (everything) {
-    platform::orExit(context.programs.buildAllPrograms([&progress] { progress.step(); }));
+    platform::orExit(context.programs.buildAllPrograms(step));
   } else if (options.programs == Programs::MarchGraph) {
     buildMarchGraphPrograms(context);
   } else {
@@ -107,32 +147,28 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
     return;
   }
 
-  scenes::ProbeSet& probes = context.scene.probes;
-  scenes::allocateProbe(probes.defaultProbe);
-  probes.place(placements);
   context.programs.createSharedImages();
   gpu::clearCostMap(context.programs);
   progress.phase("captions");
   context.captions = text::showCaptionRecords();
-  context.captionTextureArray = platform::orExit(
-      text::buildCaptionTextures(context.programs, context.fonts->corbelFilled, context.captions,
-                                 [&progress] { progress.step(); }, {}, context.captionTextureArray));
+  context.captionTextureArray = platform::orExit(text::buildCaptionTextures(
+      context.programs, context.fonts->corbelFilled, context.captions, step, {}, context.captionTextureArray));
+  if (everything) setUpScenes();
 
+  scenes::ProbeSet& probes = context.scene.probes;
+  scenes::allocateProbe(probes.defaultProbe);
+  probes.place(placements);
   progress.phase("placed probes");
   scenes::ProbeContext probeContext{context.programs, context.timeline, context.parameters};
   probes.allocateAll();
-  probes.buildAllProbes(probeContext, [&progress] { progress.step(); });
+  probes.buildAllProbes(probeContext, step);
   endOnGpuFailure();
 
   if (everything) {
     progress.phase("warm-up");
     for (timeline::Scene* scene : context.timeline.scenes) {
-      for (int i = 0; i < kWarmUpRenders; ++i) {
-        // A warm-up render can take seconds on a software renderer.
-        if (platform::quitPending()) platform::endProcess(0);
-        scene->render(0.0f, 0.0f);
-      }
-      progress.step();
+      warmUpScene(*scene);
+      step();
     }
     endOnGpuFailure();
   }

@@ -1,7 +1,7 @@
 // Building the show, in its start-up order, behind a progress report: the
-// timeline and scenes, the fonts, the programs, the probes, the shared images,
-// the captions and the warm-up renders. The show and the frame-capture tool
-// both start this way.
+// timeline, the fonts, the programs, the shared images, the captions, the
+// scenes, the probes and the warm-up renders. The show and the frame-capture
+// tool both start this way.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,8 @@ class StartupProgress {
   virtual void begin(uint32_t totalSteps) = 0;
   // One finished step.
   virtual void step() = 0;
-  // The fonts exist (at the start of the second start-up phase); they live
+  // The title's fonts, once they exist and as many steps as there are
+  // scenes are done (the title's place in the loading pictures); they live
   // as long as the context.
   virtual void fontsReady(const TitleFonts& /*title*/) {}
   // The start-up enters its next part ("programs", "captions", ...); "done"
@@ -58,8 +59,15 @@ uint32_t showStartupSteps(const DemoContext& context);
 void loadShow(DemoContext& context);
 
 // Builds everything else in start-up order, reporting each step; the window
-// and its context exist already.
+// and its context exist already. Without every program (the tools' modes)
+// the scenes are set up first, since their settings choose the programs.
 void buildLoadedShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options = {});
+
+// The warm-up renders of one scene, as the start-up runs them: six renders
+// at time 0, so that the driver has compiled what the scene draws and the
+// feedback history and particles are those of six renders. A quit pending
+// before a render ends the process.
+void warmUpScene(timeline::Scene& scene);
 
 // The whole start-up: `loadShow`, then `buildLoadedShow`.
 void buildShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options = {});

@@ -54,9 +54,9 @@ void RenderGraph::beginGraph() {
   nodes_[0]->beginNode();
 }
 
-void RenderGraph::executeGraph(float time) {
+void RenderGraph::executeGraph(float time, int endNode) {
   nodes_[0]->endNode();
-  const int count = std::min(nodeCount(), kMaxExecutedNodes);
+  const int count = std::min({nodeCount(), kMaxExecutedNodes, endNode});
   for (int i = 1; i < count; ++i) {
     quitChecks_.beginNode(i);
     if (nodeObserver) nodeObserver(i, true);

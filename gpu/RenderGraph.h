@@ -59,9 +59,10 @@ class RenderGraph {
 
   // Resizes when the screen size changed, then begins node 0's target.
   void beginGraph();
-  // Ends node 0, then runs nodes 1, 2, ... in order. In the show a pending
-  // quit ends the process between two nodes (QuitChecks).
-  void executeGraph(float time);
+  // Ends node 0, then runs nodes 1, 2, ... in order, those before `endNode`
+  // only when given. In the show a pending quit ends the process between two
+  // nodes (QuitChecks).
+  void executeGraph(float time, int endNode = kMaxExecutedNodes);
   // Calls resize on every node, in index order, when the screen size differs
   // from the size the nodes were last sized for.
   void resizeGraph();

@@ -1,5 +1,6 @@
 #include "scenes/MainScene.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "gpu/CostMap.h"
@@ -160,7 +161,7 @@ void MainScene::render(float localTime, float showTime) {
   }
   gl::UseProgram(0);
   post.setNodeUniform1f(resources_.postNodes.composite, kCompositeTimeLocation, localTime);
-  post.executeGraph(localTime);
+  post.executeGraph(localTime, postEndNode_);
   // The composite has shown this frame's costs; the next frame starts at zero.
   gpu::clearCostMap(programs);
 }
@@ -171,13 +172,28 @@ bool MainScene::hasMarchProgram() const {
          marchProgram < resources_.passes.programs.programCount();
 }
 
+void MainScene::renderOverLastWorld(float localTime, float showTime, bool historyOnly) {
+  reuseWorld_ = true;
+  // The particles and the feedback come first in the post graph; every later
+  // node reads only what this render's earlier nodes wrote.
+  const PostGraphNodes& nodes = resources_.postNodes;
+  postEndNode_ = historyOnly ? std::max(nodes.particles.index, nodes.feedback.index) + 1 : gpu::kMaxExecutedNodes;
+  render(localTime, showTime);
+  reuseWorld_ = false;
+  postEndNode_ = gpu::kMaxExecutedNodes;
+}
+
 void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
   gpu::RenderGraph& march = *resources_.marchGraph;
   march.resizeGraph();
   const gpu::ScreenSize screen = gpu::screenSize();
   glViewport(0, 0, screen.width, screen.height);
-  glClearColor(0.2f, 0.4f, 0.6f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The clears and the march graph are all that touch the world image; the
+  // rest (variants, uniforms, bindings) runs as in any frame.
+  if (!reuseWorld_) {
+    glClearColor(0.2f, 0.4f, 0.6f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   if (!hasMarchProgram()) return;
 
   gpu::ProgramLibrary& programs = resources_.passes.programs;
@@ -225,6 +241,7 @@ void MainScene::renderView(float localTime, float /*showTime*/, bool capture) {
   march.setNodePassFlag(nodes.coarse, captureFlag);
   march.setNodePassFlag(nodes.primary, captureFlag);
 
+  if (reuseWorld_) return;
   glClearColor(1.0f, 1.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   march.beginGraph();

@@ -113,6 +113,13 @@ class MainScene : public timeline::Scene {
   void renderWorld(float localTime, float showTime);
   // The world through the march graph into the framebuffer bound now.
   void renderView(float localTime, float showTime, bool capture) override;
+  // `render` over the world image that the last render left in the post
+  // graph's entry target, without drawing the world again: for a render that
+  // would draw the same world (the start-up's warm-up renders all draw at one
+  // time and frame). The march graph is the bulk of a frame's cost. With
+  // `historyOnly`, of the post graph only the nodes whose results a later
+  // render reads run: the particles and the feedback history.
+  void renderOverLastWorld(float localTime, float showTime, bool historyOnly);
 
   // Program index of the ray-march program; -1 until `init` reads it.
   int32_t marchProgram = -1;
@@ -123,6 +130,8 @@ class MainScene : public timeline::Scene {
   bool hasMarchProgram() const;
 
   SceneResources& resources_;
+  bool reuseWorld_ = false;
+  int postEndNode_ = gpu::kMaxExecutedNodes;
 };
 
 }  // namespace scenes
