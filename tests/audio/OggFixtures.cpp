@@ -3,10 +3,12 @@
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tools/soundtrack/VorbisEncoder.h"
 
@@ -166,10 +168,24 @@ void writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes
 }
 
 std::filesystem::path freshDirectory(const char* name) {
+  // Every folder handed out is removed as the test process ends (by the
+  // process that made it, not by a forked child).
+  struct Folders {
+    std::vector<std::filesystem::path> paths;
+    pid_t owner = getpid();
+    ~Folders() {
+      std::error_code ignored;
+      if (getpid() == owner) {
+        for (const auto& path : paths) std::filesystem::remove_all(path, ignored);
+      }
+    }
+  };
+  static Folders folders;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / (std::string("show-audio-") + name + "-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  if (std::find(folders.paths.begin(), folders.paths.end(), dir) == folders.paths.end()) folders.paths.push_back(dir);
   return dir;
 }
 

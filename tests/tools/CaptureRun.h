@@ -25,10 +25,20 @@ inline std::string slurp(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A folder of the test process's own, removed as the process ends (by the
+// process that made it, not by a forked child).
 inline std::filesystem::path scratch(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() / ("capture-test-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  return dir / name;
+  struct Folder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("capture-test-" + std::to_string(getpid()));
+    pid_t owner = getpid();
+    ~Folder() {
+      std::error_code ignored;
+      if (getpid() == owner) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  std::filesystem::create_directories(folder.path);
+  return folder.path / name;
 }
 
 // Runs the tool in the build directory, where music.ogg is; `environment`
