@@ -110,7 +110,7 @@ TEST_P(AreaLightTest, MatchesTheRepresentativePointReference) {
       gl::Uniform4f(lib::surfaceView, v[0], v[1], v[2], f0);
       std::vector<Vec4> points;
       for (int z = -4; z <= 4; ++z) {
-        for (int x = -4; x <= 4; ++x) points.push_back({0.7f * x, 0.05f * (x + z), 0.7f * z, 0.0f});
+        for (int x = -4; x <= 4; ++x) points.push_back({0.7f * static_cast<float>(x), 0.05f * static_cast<float>(x + z), 0.7f * static_cast<float>(z), 0.0f});
       }
       const auto results = evaluate(kAreaLight, points);
       for (size_t i = 0; i < points.size(); ++i) {

@@ -74,10 +74,10 @@ Vec3 areaLight(const Surface& s, const AreaLight& light) {
     const float t0 = dot(s.n, L0) > 0.0f ? 0.0f : o;
     const float t1 = dot(s.n, L1) > 0.0f ? 1.0f : o;
     const float q = dot(u, u);
-    const auto integral = [&](float t) {
-      const float l = length(add(L0, mul(u, t)));
+    const auto integral = [&](float at) {
+      const float l = length(add(L0, mul(u, at)));
       return l * dot(s.n, u) / q +
-             std::log(std::sqrt(q) * l + t * q + dot(L0, u)) * dot(cross(cross(u, L0), u), s.n) / std::pow(q, 1.5f);
+             std::log(std::sqrt(q) * l + at * q + dot(L0, u)) * dot(cross(cross(u, L0), u), s.n) / std::pow(q, 1.5f);
     };
     NoL = saturate(integral(t1) - integral(t0));
     K = 1.0f / ((length(L0) * length(L1) + dot(L0, L1)) / 2.0f + 1.0f);

@@ -319,7 +319,9 @@ TEST_F(SceneChainProgramsTest, OcclusionIsNoneWhereTheSelectedTexelHasNoNormal) 
         if (x < kPass / 2 && !sameRgba(p, Rgba{1.0f, 1.0f, 1.0f, 1.0f})) {
           if (occluded++ == 0) ADD_FAILURE() << "first at " << x << ", " << y << ": " << p.r;
         }
-        if (x >= kPass / 2) EXPECT_TRUE(std::isfinite(p.r)) << "corner at " << x << ", " << y;
+        if (x >= kPass / 2) {
+          EXPECT_TRUE(std::isfinite(p.r)) << "corner at " << x << ", " << y;
+        }
       }
     }
     EXPECT_EQ(occluded, 0) << "of " << kPass * kPass / 2 << " pixels without a normal";

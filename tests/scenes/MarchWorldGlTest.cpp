@@ -195,7 +195,9 @@ TEST_F(MarchWorldTest, RaysMeetTheGroundPlaneAtItsClosedFormDistance) {
           const Vec3 d = rayDirection(camera, x, y, view.width, view.height);
           const float t = view.picture[static_cast<size_t>(y * view.width + x)].a;
           if (d[1] >= 0.0f) {
-            if (planeOnly > 0.0f) ASSERT_EQ(t, kFar) << "a ray looking up never meets the plane; pixel " << x << "," << y;
+            if (planeOnly > 0.0f) {
+              ASSERT_EQ(t, kFar) << "a ray looking up never meets the plane; pixel " << x << "," << y;
+            }
           } else if (openGround) {
             const float plane = camera.position[1] / -d[1];
             // Half-float targets: 11 significant bits.
@@ -204,7 +206,9 @@ TEST_F(MarchWorldTest, RaysMeetTheGroundPlaneAtItsClosedFormDistance) {
           }
         }
       }
-      if (openGround) EXPECT_GT(checked, 0);
+      if (openGround) {
+        EXPECT_GT(checked, 0);
+      }
     }
   }
 }
@@ -349,7 +353,9 @@ TEST_F(MarchWorldTest, ModesBetweenTwoAndThreeShowTheModeTwoColoursPlusTheOverla
           << two.g << ", " << two.b;
       ++overlaid;
     }
-    if (c.overlay) EXPECT_GT(overlaid, 0);
+    if (c.overlay) {
+      EXPECT_GT(overlaid, 0);
+    }
   }
 }
 

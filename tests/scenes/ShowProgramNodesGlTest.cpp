@@ -150,7 +150,7 @@ TEST_F(ShowProgramNodeTest, ParticlesDrawWithTheFieldOfViewOfTheirBindingRow) {
   constexpr GLint kFieldOfViewLocation = shaders::uniforms::particleDraw::fieldOfView;
   gpu::ProgramLibrary programs(gpu::showProgramSet());
   for (int program : {gpu::kParticleDrawProgram, kUpdate}) {
-    programs.buildProgram(program);
+    ASSERT_TRUE(testsupport::built(programs.buildProgram(program)));
     programs.scanActiveLocations(program);
   }
   programs.createSharedImages();

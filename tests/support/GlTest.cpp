@@ -133,7 +133,7 @@ std::vector<int> sampledUnits(GLuint program) {
     char name[256];
     GLint size = 0;
     GLenum type = GL_NONE;
-    gl::GetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+    gl::GetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(sizeof name), nullptr, &size, &type, name);
     const bool sampler = (type >= GL_SAMPLER_1D && type <= GL_SAMPLER_2D_SHADOW) ||
                          (type >= GL_SAMPLER_1D_ARRAY && type <= GL_SAMPLER_CUBE_SHADOW) ||
                          (type >= GL_INT_SAMPLER_1D && type <= GL_UNSIGNED_INT_SAMPLER_2D_ARRAY) ||
