@@ -43,6 +43,18 @@ fail() {
   exit 1
 }
 
+# Runs the case DESKTOP_CASE again on a 1920 x 1200 Xvfb of its own and ends
+# with its status; skipped (77) where Xvfb or one of TOOLS is not installed.
+on_desktop() {
+  local desktop_case=$1 tool
+  shift
+  for tool in Xvfb "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+  "$on_xvfb" 1920x1200x24 "$0" "$show" "$desktop_case" "$capture"
+  exit $?
+}
+
 # Waits up to a minute for the show's visible window and prints its geometry
 # as shell assignments (WINDOW, X, Y, WIDTH, HEIGHT); fails where the show
 # ends first or shows none. A window found may still be replaced while the
@@ -116,11 +128,7 @@ case "$case_name" in
     grep -q "4.3" "$work/stderr" || fail "the reason does not name OpenGL 4.3"
     ;;
   letterbox)
-    for tool in Xvfb openbox import convert; do
-      command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-    done
-    "$on_xvfb" 1920x1200x24 "$0" "$show" letterbox-desktop
-    exit $?
+    on_desktop letterbox-desktop openbox import convert
     ;;
   letterbox-desktop)
     openbox >/dev/null 2>&1 &
@@ -150,11 +158,7 @@ case "$case_name" in
     done
     ;;
   unmanaged)
-    for tool in Xvfb import convert; do
-      command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-    done
-    "$on_xvfb" 1920x1200x24 "$0" "$show" unmanaged-desktop "$capture"
-    exit $?
+    on_desktop unmanaged-desktop import convert
     ;;
   unmanaged-desktop)
     # The title's bounds in the picture, above the bar (Orvanteri) and below
@@ -235,11 +239,7 @@ case "$case_name" in
     [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "expected only the music warning"
     ;;
   windowed)
-    for tool in Xvfb openbox xprop; do
-      command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-    done
-    "$on_xvfb" 1920x1200x24 "$0" "$show" windowed-desktop
-    exit $?
+    on_desktop windowed-desktop openbox xprop
     ;;
   windowed-desktop)
     # With a window manager, which would enlarge a fullscreen window and
