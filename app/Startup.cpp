@@ -1,12 +1,17 @@
 #include "app/Startup.h"
 
+#include <malloc.h>
+
 #include <memory>
 #include <set>
 #include <string>
 
 #include "gpu/CostMap.h"
 #include "gpu/ProgramTable.h"
+#include "gpu/RenderGraph.h"
+#include "gpu/ScreenSize.h"
 #include "platform/Events.h"
+#include "platform/GlEntryPoints.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "scenes/MainScene.h"
@@ -97,10 +102,27 @@ void warmUpScene(timeline::Scene& scene) {
   }
 }
 
+// A software renderer generates a draw's code at its first draw, and for the
+// march passes that needs more working memory than anything else the show
+// does. Each main scene draws its world once at a size that keeps the code
+// the same (gpu::smallSizeLike) while every graph target is still that small;
+// the memory the code generation frees then goes back to the system before
+// the full-size targets take their place, instead of staying on top of them.
+void renderWorldsSmall(DemoContext& context, gpu::ScreenSize full) {
+  for (timeline::Scene* scene : context.timeline.scenes) {
+    if (platform::quitPending()) platform::endProcess(0);
+    if (auto* main = dynamic_cast<scenes::MainScene*>(scene)) main->renderWorldAlone(0.0f, 0.0f);
+  }
+  glFinish();
+  gpu::setScreenSize(full);
+  malloc_trim(0);
+}
+
 void buildLoadedShow(DemoContext& context, StartupProgress& progress, const StartupOptions& options) {
   const std::span<const scenes::ProbePlacement> placements = scenes::showProbePlacements();
   using Programs = StartupOptions::Programs;
   const bool everything = options.programs == Programs::All;
+  const gpu::ScreenSize fullSize = gpu::screenSize();
   progress.begin(showStartupSteps(context));
 
   // The loading pictures show the title from the step after the scenes'
@@ -129,8 +151,9 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
 
   // Setting up the scenes allocates their graphs' targets at the screen
   // size. With every program, the captions are built before that, so that
-  // the caption build's transient images never sit on top of the targets;
-  // the other modes choose their programs from the scenes' settings.
+  // the caption build's transient images never sit on top of the targets,
+  // and the targets stay small until the warm-up (renderWorldsSmall); the
+  // other modes choose their programs from the scenes' settings.
   if (!everything) setUpScenes();
   platform::requestAdaptiveSwapInterval();
   progress.phase("fonts");
@@ -153,7 +176,10 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
   context.captions = text::showCaptionRecords();
   context.captionTextureArray = platform::orExit(text::buildCaptionTextures(
       context.programs, context.fonts->corbelFilled, context.captions, step, {}, context.captionTextureArray));
-  if (everything) setUpScenes();
+  if (everything) {
+    gpu::setScreenSize(gpu::smallSizeLike(fullSize, scenes::kGraphScales));
+    setUpScenes();
+  }
 
   scenes::ProbeSet& probes = context.scene.probes;
   scenes::allocateProbe(probes.defaultProbe);
@@ -166,6 +192,8 @@ void buildLoadedShow(DemoContext& context, StartupProgress& progress, const Star
 
   if (everything) {
     progress.phase("warm-up");
+    renderWorldsSmall(context, fullSize);
+    endOnGpuFailure();
     for (timeline::Scene* scene : context.timeline.scenes) {
       warmUpScene(*scene);
       step();

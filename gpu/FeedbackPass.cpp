@@ -48,7 +48,12 @@ void FeedbackPass::clearHistories(int width, int height, bool firstTime) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void FeedbackPass::resize(int width, int height) { clearHistories(width, height, false); }
+void FeedbackPass::resize(int width, int height) {
+  // The passes after it sample its outputs over the whole screen; a target
+  // left at the old size would hand them a picture of that size.
+  PassNode::resize(width, height);
+  clearHistories(width, height, false);
+}
 
 void FeedbackPass::execute(float /*time*/, int /*nodeIndex*/) {
   ProgramLibrary& programs = context_.programs;

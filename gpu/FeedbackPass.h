@@ -19,8 +19,8 @@ class FeedbackPass : public PassNode {
 
   void execute(float time, int nodeIndex) override;
   std::vector<int> programsDrawn() const override { return {kFeedbackProgram}; }
-  // Re-creates both histories at the new size, cleared; the node's own target
-  // keeps its size.
+  // Resizes the node's own target as every node does, and re-creates both
+  // histories at the new size, cleared.
   void resize(int width, int height) override;
 
   // The history the next run writes, and the one it reads on unit 1.

@@ -193,7 +193,19 @@ platform::Result<GLuint> ProgramLibrary::buildProgram(int index) {
   const ProgramRecord& record = set_.programs[static_cast<size_t>(base)];
   const std::string defines = index == base ? std::string() : variants_[static_cast<size_t>(index - tableSize_)].defines;
   const GLuint program = gl::CreateProgram();
+  // The program keeps what it linked. A compiled stage object holds the
+  // compiler's whole intermediate form of its text (megabytes for the march
+  // texts) for as long as it exists, so none outlives the build.
+  std::vector<GLuint> shaders;
+  const auto releaseStages = [&] {
+    for (GLuint shader : shaders) {
+      gl::DetachShader(program, shader);
+      gl::DeleteShader(shader);
+    }
+    shaders.clear();
+  };
   const auto fail = [&](std::string what) {
+    releaseStages();
     gl::DeleteProgram(program);
     names_[static_cast<size_t>(index)] = 0;
     return platform::Error{std::move(what)};
@@ -214,8 +226,10 @@ platform::Result<GLuint> ProgramLibrary::buildProgram(int index) {
     const platform::Result<GLuint> shader = compileStage(stage.kind, table[entry].text, base, defines);
     if (!shader) return fail(shader.error().what);
     gl::AttachShader(program, *shader);
+    shaders.push_back(*shader);
   }
   gl::LinkProgram(program);
+  releaseStages();
   GLint linked = GL_FALSE;
   gl::GetProgramiv(program, GL_LINK_STATUS, &linked);
   if (linked != GL_TRUE) {

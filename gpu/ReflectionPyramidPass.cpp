@@ -17,9 +17,27 @@ ReflectionPyramidPass::ReflectionPyramidPass(PassContext& context, float scale)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kPyramidTopLevel);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  makePyramidLevels();
+}
+
+void ReflectionPyramidPass::makePyramidLevels() {
+  for (int i = 0; i < 2; ++i) {
+    glBindTexture(GL_TEXTURE_2D, pyramid_->colourTexture(i));
     gl::GenerateMipmap(GL_TEXTURE_2D);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void ReflectionPyramidPass::resize(int width, int height) {
+  PassNode::resize(width, height);
+  // The levels are drawn at the pyramid's own size while the level program
+  // steps by the node's size, so the two must not part.
+  const int pyramidWidth = scaledSize(width, scale_);
+  const int pyramidHeight = scaledSize(height, scale_);
+  if (pyramidWidth == pyramid_->width() && pyramidHeight == pyramid_->height()) return;
+  pyramid_->resizeTarget(pyramidWidth, pyramidHeight);
+  makePyramidLevels();
 }
 
 void ReflectionPyramidPass::execute(float /*time*/, int /*nodeIndex*/) {

@@ -20,16 +20,22 @@ inline constexpr int kPyramidTopLevel = 8;
 
 class ReflectionPyramidPass : public PassNode {
  public:
-  // One output at the screen size / scale; the pyramid has that size too and
-  // keeps it.
+  // One output at the screen size / scale; the pyramid has that size too.
   ReflectionPyramidPass(PassContext& context, float scale);
 
   void execute(float time, int nodeIndex) override;
+  // Resizes the output and the pyramid alike, and gives the pyramid the
+  // levels of its new size.
+  void resize(int width, int height) override;
   std::vector<int> programsDrawn() const override { return {kPyramidLevelProgram, kPyramidResolveProgram}; }
 
   RenderTarget& pyramid() { return *pyramid_; }
+  const RenderTarget& pyramid() const { return *pyramid_; }
 
  private:
+  // Level 0 to the top level, at the sizes level 0 has now.
+  void makePyramidLevels();
+
   PassContext& context_;
   std::unique_ptr<RenderTarget> pyramid_;
 };

@@ -7,6 +7,28 @@
 
 namespace gpu {
 
+namespace {
+
+bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+int smallSideLike(int full, std::span<const float> scales) {
+  for (int side = 2; side < full; ++side) {
+    const bool alike = std::all_of(scales.begin(), scales.end(), [&](float scale) {
+      const int atFull = scaledSize(full, scale);
+      const int small = scaledSize(side, scale);
+      return powerOfTwo(small) == powerOfTwo(atFull) && (small >= 2) == (atFull >= 2);
+    });
+    if (alike) return side;
+  }
+  return full;
+}
+
+}  // namespace
+
+ScreenSize smallSizeLike(ScreenSize full, std::span<const float> scales) {
+  return {smallSideLike(full.width, scales), smallSideLike(full.height, scales)};
+}
+
 RenderGraph::RenderGraph(PassContext& context, int entryOutputCount, bool entryMipmaps)
     : context_(context), width_(screenSize().width), height_(screenSize().height) {
   nodes_.push_back(

@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "gpu/PassNode.h"
 #include "gpu/QuitChecks.h"
+#include "gpu/ScreenSize.h"
 
 namespace gpu {
 
@@ -21,6 +23,15 @@ inline constexpr int PROGRAMLESS = 31337;
 
 // Nodes at this index and beyond never run.
 inline constexpr int kMaxExecutedNodes = 9999;
+
+// The smallest screen size at which the targets of nodes at the given scales
+// look to the driver as they do at `full`: each scaled side is at least 2
+// where it is at `full`, and a power of two exactly where it is at `full`.
+// llvmpipe keys the code it generates for a draw on that, the formats and the
+// states, not on the sizes themselves; so code generated for draws at the
+// small size serves the same draws at `full`. `full` when no smaller size
+// keeps all of it.
+ScreenSize smallSizeLike(ScreenSize full, std::span<const float> scales);
 
 // A node of a graph, as its add operation returned it. The index is the
 // node's place in the run order; owners keep handles rather than counting.

@@ -13,7 +13,7 @@
 
 namespace platform {
 
-inline constexpr int kGlEntryPointCount = 117;
+inline constexpr int kGlEntryPointCount = 118;
 
 // Slots 0 to 2 hold the window system's context-creation, pixel-format and
 // swap-interval functions. Under X11 (GLX) they are glXCreateContextAttribsARB,
@@ -24,7 +24,7 @@ inline constexpr int kGlEntryPointCount = 117;
 enum class WindowSystem { Glx, Egl };
 const std::array<const char*, 3>& windowSystemEntryPointNames(WindowSystem system);
 
-// Slots 3 to 115: X(slot, name without the gl prefix, pointer type).
+// Slots 3 to 117: X(slot, name without the gl prefix, pointer type).
 #define SHOW_GL_ENTRY_POINTS(X) \
   X(3, CreateShader, PFNGLCREATESHADERPROC) \
   X(4, CreateProgram, PFNGLCREATEPROGRAMPROC) \
@@ -139,7 +139,8 @@ const std::array<const char*, 3>& windowSystemEntryPointNames(WindowSystem syste
   X(113, FenceSync, PFNGLFENCESYNCPROC) \
   X(114, ClientWaitSync, PFNGLCLIENTWAITSYNCPROC) \
   X(115, DeleteSync, PFNGLDELETESYNCPROC) \
-  X(116, GetFramebufferAttachmentParameteriv, PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC)
+  X(116, GetFramebufferAttachmentParameteriv, PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC) \
+  X(117, DetachShader, PFNGLDETACHSHADERPROC)
 // The full name of slot i for the given window system ("glCreateShader", ...).
 std::string_view glEntryPointName(int slot, WindowSystem system);
 

@@ -166,6 +166,13 @@ void MainScene::render(float localTime, float showTime) {
   gpu::clearCostMap(programs);
 }
 
+void MainScene::renderWorldAlone(float localTime, float showTime) {
+  renderWorld(localTime, showTime);
+  // Ends the entry target and runs no node.
+  resources_.postGraph->executeGraph(localTime, 1);
+  gpu::clearCostMap(resources_.passes.programs);
+}
+
 bool MainScene::hasMarchProgram() const {
   // Indices past the program table count as none rather than reading outside it.
   return marchProgram >= 0 && marchProgram != gpu::kNoProgram &&

@@ -92,6 +92,9 @@ struct SceneResources {
   MarchGraphNodes marchNodes{};
 };
 
+// Every scale (full size over target size) that a node of either graph has.
+inline constexpr float kGraphScales[] = {1.0f, 2.0f, 4.0f, 8.0f, 32.0f};
+
 // The graphs at the current screen size, with their nodes and edges; the
 // nodes the scene addresses go to `nodes` when given.
 std::unique_ptr<gpu::RenderGraph> buildPostGraph(gpu::PassContext& passes, PostGraphNodes* nodes = nullptr);
@@ -113,6 +116,11 @@ class MainScene : public timeline::Scene {
   void renderWorld(float localTime, float showTime);
   // The world through the march graph into the framebuffer bound now.
   void renderView(float localTime, float showTime, bool capture) override;
+  // The first half of `render` alone, leaving nothing a later render sees:
+  // the post graph's entry target is ended and the march passes' cost map
+  // cleared. The start-up draws it at a small size so that the driver
+  // generates the march passes' code before the full-size targets exist.
+  void renderWorldAlone(float localTime, float showTime);
   // `render` over the world image that the last render left in the post
   // graph's entry target, without drawing the world again: for a render that
   // would draw the same world (the start-up's warm-up renders all draw at one

@@ -13,6 +13,8 @@
 #include "app/DemoContext.h"
 #include "app/Startup.h"
 #include "gpu/FeedbackPass.h"
+#include "gpu/ReflectionPyramidPass.h"
+#include "gpu/RenderGraph.h"
 #include "gpu/ScreenSize.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/Window.h"
@@ -163,6 +165,55 @@ TEST_F(ShowStartup, WarmUpLeavesTheFeedbackHistoryAndPictureOfSixWholeRenders) {
   EXPECT_TRUE(sameBytes(whole.histories[0], warmUp.histories[0]));
   EXPECT_TRUE(sameBytes(whole.histories[1], warmUp.histories[1]));
   EXPECT_TRUE(sameBytes(whole.screen, warmUp.screen));
+}
+
+// The scenes are set up at a small size and resized by the warm-up.
+TEST_F(ShowStartup, LeavesEveryNodeTargetAtTheScreenSizeOverItsScale) {
+  const app::DemoContext& context = *builtShow().context;
+  const gpu::ScreenSize full = gpu::screenSize();
+  for (const gpu::RenderGraph* graph : {context.scene.postGraph.get(), context.scene.marchGraph.get()}) {
+    for (int i = 0; i < graph->nodeCount(); ++i) {
+      const gpu::PassNode& node = graph->node(i);
+      if (node.target() == nullptr) continue;
+      EXPECT_EQ(node.target()->width(), gpu::scaledSize(full.width, node.scale())) << "node " << i;
+      EXPECT_EQ(node.target()->height(), gpu::scaledSize(full.height, node.scale())) << "node " << i;
+      if (const auto* pyramid = dynamic_cast<const gpu::ReflectionPyramidPass*>(&node)) {
+        EXPECT_EQ(pyramid->pyramid().width(), node.target()->width()) << "node " << i;
+        EXPECT_EQ(pyramid->pyramid().height(), node.target()->height()) << "node " << i;
+      }
+    }
+  }
+}
+
+// The start-up draws the world once at a small size before the warm-up, and
+// every graph is resized back at the warm-up's first render.
+TEST_F(ShowStartup, AWorldDrawnSmallBeforeTheWarmUpLeavesWhatTheWarmUpLeaves) {
+  app::DemoContext& context = *builtShow().context;
+  scenes::MainScene* main = nullptr;
+  for (timeline::Scene* scene : context.timeline.scenes) {
+    if (main == nullptr) main = dynamic_cast<scenes::MainScene*>(scene);
+  }
+  ASSERT_NE(main, nullptr);
+  const auto& feedback =
+      static_cast<const gpu::FeedbackPass&>(context.scene.postGraph->node(context.scene.postNodes.feedback));
+  const gpu::ScreenSize full = gpu::screenSize();
+  const gpu::ScreenSize small = gpu::smallSizeLike(full, scenes::kGraphScales);
+  ASSERT_NE(small, full);
+
+  clearHistories(feedback);
+  app::warmUpScene(*main);
+  const RenderState alone = readRenderState(feedback);
+  gpu::setScreenSize(small);
+  main->renderWorldAlone(0.0f, 0.0f);
+  gpu::setScreenSize(full);
+  clearHistories(feedback);
+  app::warmUpScene(*main);
+  const RenderState afterSmall = readRenderState(feedback);
+
+  EXPECT_FALSE(allZero(alone.screen));
+  EXPECT_TRUE(sameBytes(alone.histories[0], afterSmall.histories[0]));
+  EXPECT_TRUE(sameBytes(alone.histories[1], afterSmall.histories[1]));
+  EXPECT_TRUE(sameBytes(alone.screen, afterSmall.screen));
 }
 
 }  // namespace

@@ -249,4 +249,19 @@ TEST_F(ProgramLibraryTest, AVariantThatDoesNotBuildFallsBackAndIsKept) {
   EXPECT_NE(programs.programName(good), 0u);
 }
 
+// A compiled stage object keeps the compiler's intermediate form of its text
+// for as long as it exists: tens of megabytes over the show's programs.
+TEST_F(ProgramLibraryTest, BuiltProgramsAndVariantsKeepNoStageObjects) {
+  TestProgramSet set(Programs{{fullscreen(), testshaders::text("values.frag")}});
+  gpu::ProgramLibrary programs(set.programSet());
+  ASSERT_TRUE(testsupport::built(programs.buildAllPrograms()));
+  const int variant = programs.variant(0, "#define UNUSED 1\n");
+  ASSERT_NE(variant, 0);
+  for (int index : {0, variant}) {
+    GLint attached = -1;
+    gl::GetProgramiv(programs.programName(index), GL_ATTACHED_SHADERS, &attached);
+    EXPECT_EQ(attached, 0) << "program " << index;
+  }
+}
+
 }  // namespace

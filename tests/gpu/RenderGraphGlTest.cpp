@@ -90,6 +90,29 @@ TEST_F(RenderGraphTest, ScaledPassSizeRoundsTiesToEvenWhileInverseResolutionUses
   EXPECT_EQ(gpu::scaledSize(1400, 400.0f), 4);  // 3.5 rounds to even
 }
 
+TEST(SmallSizeLike, KeepsEveryScaledSideAtLeastTwoAndAPowerOfTwoExactlyWhereTheFullSizeHasIt) {
+  const std::vector<float> show = {1, 2, 4, 8, 32};
+  const std::vector<float> one = {1};
+  const struct {
+    gpu::ScreenSize full;
+    const std::vector<float>& scales;
+    gpu::ScreenSize small;
+  } cases[] = {
+      // 1280 / 32 = 40 and 720 / 32 = 22: a 32nd of 48 to 80 rounds to 2, a
+      // power of two; 81 gives 81, 40, 20, 10 and 3.
+      {{1280, 720}, show, {81, 81}},
+      // 1024 and its halves down to 32 are powers of two; so are 64 and its.
+      {{1024, 768}, show, {64, 81}},
+      {{1280, 720}, one, {3, 3}},
+      {{512, 40}, one, {2, 3}},
+      // Nothing smaller keeps a side of 2.
+      {{2, 2}, one, {2, 2}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gpu::smallSizeLike(c.full, c.scales), c.small) << c.full.width << " x " << c.full.height;
+  }
+}
+
 TEST_F(RenderGraphTest, ChainingClearingAndConnectingDecideWhichTextureIsOnWhichUnit) {
   gpu::RenderGraph graph(*context_, 1, false);
   const gpu::NodeHandle a = graph.addProgramPass(kThreeColours, 8, 3, false);

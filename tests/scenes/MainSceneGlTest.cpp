@@ -69,6 +69,19 @@ TEST_F(MainSceneTest, PostGraphInputsCoverTheSamplersOfTheShowsProgramsAndTheCom
   EXPECT_EQ(resources_->marchGraph->node(resources_->marchNodes.final).outputCount(), 0) << "draws where bound";
 }
 
+// The start-up draws the world first at gpu::smallSizeLike(kGraphScales);
+// a scale missing from the list could give a node a target the driver sees
+// differently there, and its code would be generated twice.
+TEST_F(MainSceneTest, EveryNodeScaleOfBothGraphsIsAGraphScale) {
+  auto main = scene(kMarch);
+  const std::set<float> scales(std::begin(scenes::kGraphScales), std::end(scenes::kGraphScales));
+  for (gpu::RenderGraph* graph : {resources_->postGraph.get(), resources_->marchGraph.get()}) {
+    for (int i = 0; i < graph->nodeCount(); ++i) {
+      EXPECT_TRUE(scales.count(graph->node(i).scale()) == 1) << "node " << i << ", scale " << graph->node(i).scale();
+    }
+  }
+}
+
 TEST_F(MainSceneTest, EachMarchPassSeesItsOwnPassFlagAndIndex) {
   auto main = scene(kMarch);
   const scenes::MarchGraphNodes& nodes = resources_->marchNodes;

@@ -68,52 +68,62 @@ TEST_F(SceneNodeTest, FeedbackReadsLastRunsHistoryStartingFromZeroAndAlternatesT
   EXPECT_EQ(feedback.writtenHistory(), first) << "back in the initial order after an even number of runs";
 }
 
-TEST_F(SceneNodeTest, FeedbackResizeToProbeSizeAndBackKeepsItsTargetAndClearsBothHistories) {
+TEST_F(SceneNodeTest, FeedbackResizeGivesItsTargetAndBothClearedHistoriesTheNewSize) {
   scenetest::StandInPrograms programs({{gpu::kFeedbackProgram, scenetest::fullscreen("history.frag")}});
   gpu::PassContext context{programs.library(), store_, &frames_};
   gpu::FeedbackPass feedback(context);
   feedback.execute(0.0f, 2);
   feedback.execute(0.0f, 2);
-  feedback.resize(16, 16);
-  feedback.resize(kSmallWidth, kSmallHeight);
-  EXPECT_EQ(feedback.target()->width(), kSmallWidth);
-  EXPECT_EQ(feedback.target()->height(), kSmallHeight);
-  for (GLuint history : {feedback.writtenHistory(), feedback.readHistory()}) {
-    int width = 0, height = 0;
-    const std::vector<Rgba> content = testsupport::readTexture(history, 0, &width, &height);
-    EXPECT_EQ(width, kSmallWidth);
-    EXPECT_EQ(height, kSmallHeight);
-    for (const Rgba& p : content) ASSERT_TRUE(p.r == 0 && p.g == 0 && p.b == 0 && p.a == 0);
+  // To a probe's size and back, as a probe capture resizes it.
+  for (const gpu::ScreenSize size : {gpu::ScreenSize{16, 16}, gpu::ScreenSize{kSmallWidth, kSmallHeight}}) {
+    feedback.resize(size.width, size.height);
+    EXPECT_EQ(feedback.target()->width(), size.width);
+    EXPECT_EQ(feedback.target()->height(), size.height);
+    for (GLuint history : {feedback.writtenHistory(), feedback.readHistory()}) {
+      int width = 0, height = 0;
+      const std::vector<Rgba> content = testsupport::readTexture(history, 0, &width, &height);
+      EXPECT_EQ(width, size.width);
+      EXPECT_EQ(height, size.height);
+      for (const Rgba& p : content) ASSERT_TRUE(p.r == 0 && p.g == 0 && p.b == 0 && p.a == 0);
+    }
   }
 }
 
 TEST_F(SceneNodeTest, PyramidFiltersEveryLevelFromTheOneBelowWithItsSourceLevelAndTexelSize) {
-  gpu::setScreenSize({1280, 720});
   scenetest::StandInPrograms programs({{gpu::kPyramidLevelProgram, scenetest::fullscreen("level_values.frag")},
                                        {gpu::kPyramidResolveProgram, scenetest::fullscreen("copy_unit0.frag")}});
   gpu::PassContext context{programs.library(), store_};
-  gpu::ReflectionPyramidPass pyramid(context, 2.0f);
-  pyramid.execute(0.0f, 7);
-  const GLuint colour = pyramid.pyramid().colourTexture(0);
-  const int sizes[9][2] = {{640, 360}, {320, 180}, {160, 90}, {80, 45}, {40, 22},
-                           {20, 11},   {10, 5},    {5, 2},    {2, 1}};
-  for (int level = 0; level <= gpu::kPyramidTopLevel; ++level) {
-    int width = 0, height = 0;
-    const std::vector<Rgba> content = testsupport::readTexture(colour, level, &width, &height);
-    EXPECT_EQ(width, sizes[level][0]) << "level " << level;
-    EXPECT_EQ(height, sizes[level][1]) << "level " << level;
-    // Location 1001: 0 for level 0, then the source level i - 1.
-    const float sourceLevel = level == 0 ? 0.0f : static_cast<float>(level - 1);
-    const float step = std::ldexp(1.0f, level);
-    for (const Rgba& p : content) {
-      ASSERT_EQ(p.r, sourceLevel) << "level " << level << ": every texel of the level is drawn";
-      ASSERT_NEAR(p.g, step * 1000.0f / 640.0f, 2e-3f * p.g) << "level " << level;
-      ASSERT_NEAR(p.b, step * 1000.0f / 360.0f, 2e-3f * p.b) << "level " << level;
+  // Made at 1280 x 720, or made at another size and resized to it: the
+  // pyramid must follow the node, or its levels would be drawn at one size
+  // with the texel steps of another.
+  for (const gpu::ScreenSize made : {gpu::ScreenSize{1280, 720}, gpu::ScreenSize{kSmallWidth, kSmallHeight}}) {
+    SCOPED_TRACE(testing::Message() << "made at " << made.width << " x " << made.height);
+    gpu::setScreenSize(made);
+    gpu::ReflectionPyramidPass pyramid(context, 2.0f);
+    if (made.width != 1280) pyramid.execute(0.0f, 7);
+    pyramid.resize(1280, 720);
+    pyramid.execute(0.0f, 7);
+    const GLuint colour = pyramid.pyramid().colourTexture(0);
+    const int sizes[9][2] = {{640, 360}, {320, 180}, {160, 90}, {80, 45}, {40, 22},
+                             {20, 11},   {10, 5},    {5, 2},    {2, 1}};
+    for (int level = 0; level <= gpu::kPyramidTopLevel; ++level) {
+      int width = 0, height = 0;
+      const std::vector<Rgba> content = testsupport::readTexture(colour, level, &width, &height);
+      EXPECT_EQ(width, sizes[level][0]) << "level " << level;
+      EXPECT_EQ(height, sizes[level][1]) << "level " << level;
+      // Location 1001: 0 for level 0, then the source level i - 1.
+      const float sourceLevel = level == 0 ? 0.0f : static_cast<float>(level - 1);
+      const float step = std::ldexp(1.0f, level);
+      for (const Rgba& p : content) {
+        ASSERT_EQ(p.r, sourceLevel) << "level " << level << ": every texel of the level is drawn";
+        ASSERT_NEAR(p.g, step * 1000.0f / 640.0f, 2e-3f * p.g) << "level " << level;
+        ASSERT_NEAR(p.b, step * 1000.0f / 360.0f, 2e-3f * p.b) << "level " << level;
+      }
     }
+    // The resolve sees the pyramid trilinearly again: level 0's content.
+    for (const Rgba& p : pixels(pyramid.output(0))) ASSERT_EQ(p.r, 0.0f);
+    EXPECT_EQ(pyramid.pyramid().selectedLevel(), 0);
   }
-  // The resolve sees the pyramid trilinearly again: level 0's content.
-  for (const Rgba& p : pixels(pyramid.output(0))) ASSERT_EQ(p.r, 0.0f);
-  EXPECT_EQ(pyramid.pyramid().selectedLevel(), 0);
 }
 
 TEST_F(SceneNodeTest, PyramidOfASmallTargetStopsAtItsLastLevelWithoutAGlError) {
