@@ -27,7 +27,7 @@ startup() {
   local name=$1 mode=$2 log=$work/startup-$1-$2.log
   local cache=(MESA_SHADER_CACHE_DIR="$work/shader-cache-$name")
   [ "$mode" = cold ] && cache=(MESA_SHADER_CACHE_DISABLE=true)
-  (cd "$work/build-$name" && env "${cache[@]}" xvfb-run -a -s "-screen 0 1280x720x24" \
+  (cd "$work/build-$name" && env "${cache[@]}" "$root/tools/on-xvfb.sh" 1280x720x24 \
     /usr/bin/time -v ./show-capture --beat 0 --out "$work/startup-$name.png") >/dev/null 2>"$log"
   python3 - "$name" "$mode" "$log" <<'PY'
 import re, sys
@@ -58,5 +58,5 @@ for mode in warm cold; do
 done
 
 echo "cold compile, link and first draw of the 37 programs on their own:"
-MESA_SHADER_CACHE_DISABLE=true xvfb-run -a -s "-screen 0 1280x720x24" \
+MESA_SHADER_CACHE_DISABLE=true "$root/tools/on-xvfb.sh" 1280x720x24 \
   "$work/build-current/bench/bench_ProgramCompile" --benchmark_format=console 2>/dev/null | grep BM_
