@@ -1,8 +1,9 @@
 // The show's whole start-up, as build/show runs it: exactly one progress
 // step per scene initialised, program, caption, placed probe and scene
 // warmed up (40 + P + 2 S with P placed probes and S scenes), and the
-// caption layers in place; and the warm-up's renders, which draw the world
-// once, leave what six whole renders leave.
+// caption layers in place; the warm-up's renders, which draw the world once,
+// leave what six whole renders leave; and the graphs, set up small, end at
+// the screen size with no trace of the world drawn at the small size.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -142,15 +143,29 @@ void clearHistories(const gpu::FeedbackPass& feedback) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+scenes::MainScene* firstMainScene(const app::DemoContext& context) {
+  for (timeline::Scene* scene : context.timeline.scenes) {
+    if (auto* main = dynamic_cast<scenes::MainScene*>(scene)) return main;
+  }
+  return nullptr;
+}
+
+const gpu::FeedbackPass& feedbackNode(const app::DemoContext& context) {
+  return static_cast<const gpu::FeedbackPass&>(context.scene.postGraph->node(context.scene.postNodes.feedback));
+}
+
+void expectSameState(const RenderState& expected, const RenderState& actual) {
+  EXPECT_FALSE(allZero(expected.screen));
+  EXPECT_TRUE(sameBytes(expected.histories[0], actual.histories[0]));
+  EXPECT_TRUE(sameBytes(expected.histories[1], actual.histories[1]));
+  EXPECT_TRUE(sameBytes(expected.screen, actual.screen));
+}
+
 TEST_F(ShowStartup, WarmUpLeavesTheFeedbackHistoryAndPictureOfSixWholeRenders) {
   app::DemoContext& context = *builtShow().context;
-  scenes::MainScene* main = nullptr;
-  for (timeline::Scene* scene : context.timeline.scenes) {
-    if (main == nullptr) main = dynamic_cast<scenes::MainScene*>(scene);
-  }
+  scenes::MainScene* main = firstMainScene(context);
   ASSERT_NE(main, nullptr);
-  const auto& feedback =
-      static_cast<const gpu::FeedbackPass&>(context.scene.postGraph->node(context.scene.postNodes.feedback));
+  const gpu::FeedbackPass& feedback = feedbackNode(context);
 
   // From empty histories both ways; an even number of renders leaves each
   // history texture in the role it had.
@@ -161,10 +176,7 @@ TEST_F(ShowStartup, WarmUpLeavesTheFeedbackHistoryAndPictureOfSixWholeRenders) {
   app::warmUpScene(*main);
   const RenderState warmUp = readRenderState(feedback);
 
-  EXPECT_FALSE(allZero(whole.screen));
-  EXPECT_TRUE(sameBytes(whole.histories[0], warmUp.histories[0]));
-  EXPECT_TRUE(sameBytes(whole.histories[1], warmUp.histories[1]));
-  EXPECT_TRUE(sameBytes(whole.screen, warmUp.screen));
+  expectSameState(whole, warmUp);
 }
 
 // The scenes are set up at a small size and resized by the warm-up.
@@ -189,13 +201,9 @@ TEST_F(ShowStartup, LeavesEveryNodeTargetAtTheScreenSizeOverItsScale) {
 // every graph is resized back at the warm-up's first render.
 TEST_F(ShowStartup, AWorldDrawnSmallBeforeTheWarmUpLeavesWhatTheWarmUpLeaves) {
   app::DemoContext& context = *builtShow().context;
-  scenes::MainScene* main = nullptr;
-  for (timeline::Scene* scene : context.timeline.scenes) {
-    if (main == nullptr) main = dynamic_cast<scenes::MainScene*>(scene);
-  }
+  scenes::MainScene* main = firstMainScene(context);
   ASSERT_NE(main, nullptr);
-  const auto& feedback =
-      static_cast<const gpu::FeedbackPass&>(context.scene.postGraph->node(context.scene.postNodes.feedback));
+  const gpu::FeedbackPass& feedback = feedbackNode(context);
   const gpu::ScreenSize full = gpu::screenSize();
   const gpu::ScreenSize small = gpu::smallSizeLike(full, scenes::kGraphScales);
   ASSERT_NE(small, full);
@@ -210,10 +218,7 @@ TEST_F(ShowStartup, AWorldDrawnSmallBeforeTheWarmUpLeavesWhatTheWarmUpLeaves) {
   app::warmUpScene(*main);
   const RenderState afterSmall = readRenderState(feedback);
 
-  EXPECT_FALSE(allZero(alone.screen));
-  EXPECT_TRUE(sameBytes(alone.histories[0], afterSmall.histories[0]));
-  EXPECT_TRUE(sameBytes(alone.histories[1], afterSmall.histories[1]));
-  EXPECT_TRUE(sameBytes(alone.screen, afterSmall.screen));
+  expectSameState(alone, afterSmall);
 }
 
 }  // namespace
