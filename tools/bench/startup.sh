@@ -42,7 +42,7 @@ for line in open(log):
         rss = int(m.group(1))
 total = sum(t for _, t in parts)
 listed = ", ".join(f"{p} {t:.2f}" for p, t in parts)
-print(f"{name:<10} {mode:<5} start-up {total:7.2f} s  peak RSS {rss / 1024:6.0f} MB  ({listed})")
+print(f"{name:<10} {mode:<5} start-up {total:7.2f} s  peak RSS {rss / 1024:6.0f} MiB  ({listed})")
 PY
 }
 
