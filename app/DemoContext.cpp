@@ -16,8 +16,7 @@ void drawFrame(DemoContext& context, FrameDraw draw) {
   }
   if (timeline::Scene* scene = timeline::prepareFrame(show, context.parameters)) {
     if (auto* main = dynamic_cast<scenes::MainScene*>(scene)) {
-      main->renderWorld(timeline::sceneLocalTime(*scene, show.showTime), show.showTime);
-      context.scene.postGraph->node(0).endNode();
+      main->renderWorldAlone(timeline::sceneLocalTime(*scene, show.showTime), show.showTime);
     }
   }
 }

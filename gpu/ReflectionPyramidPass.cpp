@@ -32,11 +32,9 @@ void ReflectionPyramidPass::makePyramidLevels() {
 void ReflectionPyramidPass::resize(int width, int height) {
   PassNode::resize(width, height);
   // The levels are drawn at the pyramid's own size while the level program
-  // steps by the node's size, so the two must not part.
-  const int pyramidWidth = scaledSize(width, scale_);
-  const int pyramidHeight = scaledSize(height, scale_);
-  if (pyramidWidth == pyramid_->width() && pyramidHeight == pyramid_->height()) return;
-  pyramid_->resizeTarget(pyramidWidth, pyramidHeight);
+  // steps by the node's size, so the pyramid keeps the output's size.
+  if (pyramid_->width() == target_->width() && pyramid_->height() == target_->height()) return;
+  pyramid_->resizeTarget(target_->width(), target_->height());
   makePyramidLevels();
 }
 

@@ -118,8 +118,9 @@ class MainScene : public timeline::Scene {
   void renderView(float localTime, float showTime, bool capture) override;
   // The first half of `render` alone, leaving nothing a later render sees:
   // the post graph's entry target is ended and the march passes' cost map
-  // cleared. The start-up draws it at a small size so that the driver
-  // generates the march passes' code before the full-size targets exist.
+  // cleared. A world-only frame (app::FrameDraw::WorldOnly); the start-up
+  // also draws it at a small size so that the driver generates the march
+  // passes' code before the full-size targets exist.
   void renderWorldAlone(float localTime, float showTime);
   // `render` over the world image that the last render left in the post
   // graph's entry target, without drawing the world again: for a render that
